@@ -1,0 +1,51 @@
+// The program context: every program-wide record and the two platform
+// services, gathered so that each procedure takes one reference and a test
+// can build a fresh program.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "app/defaults_block.h"
+#include "app/settings.h"
+#include "document/file_services.h"
+#include "document/line_index.h"
+#include "viewer/console_services.h"
+#include "viewer/prompt_line.h"
+#include "viewer/view_state.h"
+
+namespace vuex {
+
+struct Program {
+  Program(ConsoleServices& consoleServices, FileServices& fileServices)
+      : console(consoleServices), files(fileServices) {}
+
+  ConsoleServices& console;
+  FileServices& files;
+  Settings settings;
+  ColorScheme colors;
+  DocumentState document;
+  LineIndex lineIndex;
+  ViewState view;
+  DefaultsBlock defaults = compiledDefaults();
+  int mouseButtons = 0;
+  std::string legendLine;
+  std::string statusTemplate;
+  std::string messageTemplate;
+  std::string logoText;
+  FieldCursor fieldCursor;  // held by moveFieldCursor between calls
+  std::string commandTail;  // the program's arguments joined by single blanks
+  int exitStatus = 0;
+};
+
+// Ends the program with an exit status (the usage screen).
+struct ProgramExit {
+  int status;
+};
+
+// Ends the program with a message (a damaged program file).
+struct FatalError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace vuex

@@ -1,0 +1,47 @@
+// File services: an MS-DOS view of the host file system. Drive letters map to
+// host directories (C: is the host root unless a test says otherwise); names
+// are matched to host entries case-insensitively and by their 8.3 form.
+// Nothing here prompts or fails loudly: failures become answers.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vuex {
+
+class FileServices {
+ public:
+  // Drive C is the host root, the current drive is C, and its current
+  // directory is the host's working directory.
+  FileServices();
+
+  // For tests and special set-ups: drive letter -> host directory.
+  void setDrive(char letter, const std::string& hostDirectory);
+  void removeDrive(char letter);
+  void setCurrentDirectory(char letter, const std::string& dosDirectory);  // e.g. "\\WORK"
+  void setProgramHostPath(const std::string& hostPath);
+
+  // -1 / 0 answers as the callers expect.
+  int fileExists(const std::string& name);
+  std::string programPath();  // MS-DOS form, upper case
+  std::string currentDrive();
+  std::string currentDirectory(const std::string& drive);
+  void selectDrive(const std::string& drive);
+  int directoryExists(const std::string& name);
+
+  // The host path of an MS-DOS name, resolving existing components by the
+  // matching rules; a missing last component keeps its name as written
+  // (a trailing bare "." dropped). Empty when the drive or a directory is missing.
+  std::string hostPath(const std::string& dosName);
+  // The host path of the program's own file.
+  std::string programHostPath() const { return programHostPath_; }
+
+ private:
+  std::map<char, std::string> drives_;
+  std::map<char, std::string> currentDirectories_;
+  char currentDrive_ = 'C';
+  std::string programHostPath_;
+};
+
+}  // namespace vuex

@@ -1,0 +1,131 @@
+// Console services: the one layer through which the program touches the
+// screen, keyboard, mouse, clock and command shell. Every operation works on
+// the in-memory screen buffer; the terminal behind it presents that buffer
+// and delivers keys and mouse events.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "viewer/screen_buffer.h"
+#include "viewer/terminal.h"
+
+namespace vuex {
+
+// One item of a printTemplate call: a text for a "\ \" field, a number for a "#" field.
+using TemplateItem = std::variant<std::string, long long>;
+
+// Attribute byte of a colour pair: background in bits 4-7, foreground in 0-3,
+// bit 7 also set for a blinking foreground (16 to 31).
+int attributeOf(int foreground, int background);
+
+class ConsoleServices {
+ public:
+  explicit ConsoleServices(Terminal& terminal);
+
+  // Direct screen writing; the cursor does not move.
+  void writeText(std::string_view text, int row, int col, int attribute);
+  void setAttributes(int firstRow, int firstCol, int lastRow, int lastCol, int attribute);
+  void clearToEndOfLine();
+
+  // Video adapter: 43 rows need an EGA, 50 a VGA; both answer from the terminal's height.
+  bool vgaPresent();
+  bool egaPresent();
+  void setScreenRows(int rows);
+  int screenRows() const { return screen_.rows; }
+
+  // Cursor output in the current colours.
+  void clearScreen();
+  void setColors(int foreground, int background);
+  void moveCursor(int row, int col);
+  void printText(std::string_view text, bool lineBreak);
+  void printTemplate(std::string_view templ, const std::vector<TemplateItem>& items, bool lineBreak);
+  int cellChar(int row, int col) const;
+  int cellAttribute(int row, int col) const;
+  int cursorRow() const { return cursorRow_; }
+  int cursorCol() const { return cursorCol_; }
+
+  // Keyboard, sound, clock, memory, shell.
+  std::string readKey();  // never waits; "" when no key is waiting
+  void beep();
+  double secondsSinceMidnight();
+  double elapsedSeconds();  // monotonic, for timed waits
+  long freeTextMemory() const { return 64000; }
+  void runShell();
+
+  // Mouse, in text cells; pointer coordinates are 8 units per cell.
+  int mouseReset();
+  void mouseShow() { pointerVisible_ = true; }
+  void mouseHide() { pointerVisible_ = false; }
+  std::pair<int, int> mousePosition();  // row, column
+  void mouseMoveTo(int row, int col);
+  std::pair<int, int> mousePresses();  // left, right; reading resets them
+  void mouseLimit(int xMin, int yMin, int xMax, int yMax);
+  bool pointerVisible() const { return pointerVisible_; }
+
+  // Logo glyphs: redefine one code's bitmap, or drop every redefinition.
+  void loadGlyph(uint8_t code, const GlyphBitmap& bitmap);
+  void reloadStandardGlyphs();
+
+  // Platform helpers for the loops above, so that waiting never spins.
+  // Block until a key or a button press is waiting, or maxSeconds pass (<0: no limit).
+  void waitForInput(double maxSeconds);
+  // Wait up to seconds for a key without taking it; it stays for the next readKey.
+  void pauseForKey(double seconds);
+  // Switch from plain line output to the full screen (first page).
+  void enterFullScreen();
+  bool fullScreen() const { return fullScreen_; }
+  // Restore the terminal, leaving the screen visible and the cursor where it is.
+  void leave();
+  // Send the buffer to the terminal now.
+  void present();
+
+  const ScreenBuffer& screen() const { return screen_; }
+  Terminal& terminal() { return terminal_; }
+
+ private:
+  void pump(int timeoutMs);
+  void handleEvent(const InputEvent& event);
+  void putChar(uint8_t ch);
+  void lineFeed();
+  void scrollUp();
+  void clampPointer();
+
+  Terminal& terminal_;
+  ScreenBuffer screen_;
+  bool fullScreen_ = false;
+  int cursorRow_ = 1;
+  int cursorCol_ = 1;
+  bool cursorWaiting_ = false;  // text ended in column 80 without a line break
+  int foreground_ = 7;
+  int background_ = 0;
+  std::deque<std::string> keys_;
+  int leftPresses_ = 0;
+  int rightPresses_ = 0;
+  int pointerX_ = 0;
+  int pointerY_ = 0;
+  int limitXMin_ = 0, limitYMin_ = 0, limitXMax_ = 639, limitYMax_ = 199;
+  bool pointerVisible_ = false;
+  bool motionReports_ = false;
+};
+
+// Text utilities; the first two work in place and never change the length.
+void deleteCharAt(std::string& text, int position);
+void insertBlankAt(std::string& text, int position);
+std::string reverseText(std::string_view text);
+std::string upperCase(std::string_view text);
+uint8_t upperCaseByte(uint8_t byte);
+
+// The decimal number at the start of text: optional sign, digits with an
+// optional point, optional exponent; no number reads as 0. With skipBlanks,
+// blanks anywhere in the text are ignored first.
+double leadingNumber(std::string_view text, bool skipBlanks = false);
+// Nearest whole number, halves to the even neighbour.
+long long roundHalfEven(double value);
+
+}  // namespace vuex

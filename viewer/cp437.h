@@ -1,0 +1,20 @@
+// Code page 437: the Unicode glyph of every byte, control codes included.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vuex {
+
+// The glyph for a byte; byte 0 shows as a blank.
+char32_t cp437ToUnicode(uint8_t byte);
+// The byte whose glyph is this code point, if any (bytes 1-31 and 127 answer
+// for their graphic glyphs; plain ASCII maps to itself).
+std::optional<uint8_t> unicodeToCp437(char32_t codePoint);
+// UTF-8 for a run of code page 437 bytes, each byte shown as its glyph.
+std::string cp437ToUtf8(std::string_view bytes);
+void appendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace vuex
