@@ -10,6 +10,7 @@ deps:
 	@bash .ci/install-deps
 
 $(BUILD)/build.ninja:
+	@bash .ci/install-deps
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 build: $(BUILD)/build.ninja

@@ -37,11 +37,21 @@ class FileServices {
   // The host path of the program's own file.
   std::string programHostPath() const { return programHostPath_; }
 
+  // Where device names (ending in ":") go on the host. The printer ports
+  // LPT1:-LPT3: and PRN: go to the print spooler when there is one, else to
+  // their device files; tests redirect both. An empty path: no such device.
+  void setDeviceHostPath(const std::string& device, const std::string& hostPath);
+  std::string deviceHostPath(const std::string& device) const;
+  void setPrintSpooler(const std::string& hostProgram);  // "" = none
+  std::string printSpooler() const { return printSpooler_; }
+
  private:
   std::map<char, std::string> drives_;
   std::map<char, std::string> currentDirectories_;
   char currentDrive_ = 'C';
   std::string programHostPath_;
+  std::map<std::string, std::string> devices_;
+  std::string printSpooler_;
 };
 
 }  // namespace vuex

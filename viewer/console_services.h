@@ -4,6 +4,7 @@
 // and delivers keys and mouse events.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -19,6 +20,10 @@ namespace vuex {
 
 // One item of a printTemplate call: a text for a "\ \" field, a number for a "#" field.
 using TemplateItem = std::variant<std::string, long long>;
+
+// The text printTemplate writes: "\ \" text fields padded or cut, "#" number
+// fields right-justified, "%" and the whole number when it does not fit.
+std::string formatTemplate(std::string_view templ, const std::vector<TemplateItem>& items);
 
 // Attribute byte of a colour pair: background in bits 4-7, foreground in 0-3,
 // bit 7 also set for a blinking foreground (16 to 31).
@@ -73,8 +78,11 @@ class ConsoleServices {
   void reloadStandardGlyphs();
 
   // Platform helpers for the loops above, so that waiting never spins.
-  // Block until a key or a button press is waiting, or maxSeconds pass (<0: no limit).
-  void waitForInput(double maxSeconds);
+  // Block until an input event arrives (a key, or with wakeOnPress a button
+  // press, already waiting returns at once), or maxSeconds pass (<0: no limit).
+  void waitForInput(double maxSeconds, bool wakeOnPress = true);
+  // Pointer motion reports from the terminal, while a field is edited.
+  void setMotionTracking(bool on);
   // Wait up to seconds for a key without taking it; it stays for the next readKey.
   void pauseForKey(double seconds);
   // Switch from plain line output to the full screen (first page).

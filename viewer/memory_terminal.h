@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "viewer/terminal.h"
 
@@ -38,6 +39,7 @@ class MemoryTerminal : public Terminal {
   bool left = false;
   bool motionReports = false;
   ScreenBuffer lastPresented;
+  std::vector<std::string> presentedStatusRows;  // the last row at each present
   void setAvailableRows(int rows) { availableRows_ = rows; }
   void setMouse(bool mouse) { mouse_ = mouse; }
   void setMidnightBase(double seconds) { midnightBase_ = seconds; }

@@ -1,0 +1,25 @@
+// The vuex program: the real terminal and host file system behind the viewer.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "app/program.h"
+#include "app/program_start.h"
+#include "viewer/ncurses_terminal.h"
+
+int main(int argc, char** argv) {
+  vuex::NcursesTerminal terminal;
+  vuex::ConsoleServices console(terminal);
+  vuex::FileServices files;
+  vuex::Program program(console, files);
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) program.commandTail += ' ';
+    program.commandTail += argv[i];
+  }
+  try {
+    return vuex::runProgram(program);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vuex: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The performance suite behind `make bench`: builds the benchmark documents, runs
+# the Google Benchmarks, then the pty comparison of the document programs with less.
+# Usage: bash bench/run.sh [BUILD_DIR]   (VUEX_BENCH_RUNS, VUEX_BENCH_IDLE override 5 and 5)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-build}
+runs=${VUEX_BENCH_RUNS:-5}
+idle=${VUEX_BENCH_IDLE:-5}
+
+[ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja
+build=$(cd "$build" && pwd)
+
+targets=(vuex vuex-pack bench_documents draw_bench)
+if ninja -C "$build" -t query search_bench >/dev/null 2>&1; then
+  targets+=(search_bench)
+fi
+cmake --build "$build" --target "${targets[@]}"
+
+status=0
+for bench in draw_bench search_bench; do
+  [ -x "$build/bin/$bench" ] || continue
+  echo
+  echo "== $bench: $runs repetitions, aggregates (the median is the figure to quote)"
+  "$build/bin/$bench" --benchmark_repetitions="$runs" --benchmark_display_aggregates_only=true || status=1
+done
+
+if ! command -v less >/dev/null; then
+  echo "less is not installed: the pty comparison needs it" >&2
+  exit 1
+fi
+echo
+echo "== pty: the document programs against $(less --version | head -n 1) in an 80x25 xterm-256color pty"
+python3 "$root/bench/pty_harness.py" --runs "$runs" --idle "$idle" \
+  --doc "doc1857=$build/bench/doc1857:$build/bench/corpus1857.txt" \
+  --doc "doc16000=$build/bench/doc16000:$build/bench/corpus16000.txt" || status=1
+exit "$status"

@@ -1,0 +1,278 @@
+// File services: MS-DOS drives, directories and 8.3 names mapped onto the
+// host file system. Every question is answered with a value; nothing prompts.
+#include "document/file_services.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "viewer/console_services.h"
+
+namespace vuex {
+
+namespace {
+
+// The drive letter of a drive text's first character: the code with its upper
+// three bits cleared gives 1 for A; 0 when that is no drive letter at all.
+char driveLetterOf(char c) {
+  int number = static_cast<unsigned char>(c) & 0x1F;
+  if (number < 1 || number > 26) return 0;
+  return static_cast<char>('A' + number - 1);
+}
+
+// Names reach the host as MS-DOS passed them: at most 79 characters, ending at a byte 0.
+std::string limitName(const std::string& name) {
+  std::string limited = name.substr(0, name.find('\0'));
+  if (limited.size() > 79) limited.resize(79);
+  return limited;
+}
+
+bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// A host path in MS-DOS form: backslashes, and a to z upper-cased.
+std::string asciiDosForm(const std::string& hostPath) {
+  std::string dos = hostPath;
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return dos;
+}
+
+// "OUT." names the same file as "OUT".
+std::string dropBareDot(const std::string& component) {
+  if (component.size() > 1 && component.back() == '.' && component.find('.') == component.size() - 1)
+    return component.substr(0, component.size() - 1);
+  return component;
+}
+
+// The 8.3 form of a host entry: name cut to 8, extension cut to 3, upper case.
+std::string shortForm(const std::string& entry) {
+  size_t dot = entry.find('.');
+  if (dot == std::string::npos) return upperCase(entry.substr(0, 8));
+  std::string extension = entry.substr(dot + 1, 3);
+  std::string form = upperCase(entry.substr(0, std::min<size_t>(dot, 8)));
+  if (!extension.empty()) form += "." + upperCase(extension);
+  return form;
+}
+
+std::vector<std::string> listEntries(const std::string& hostDirectory) {
+  std::vector<std::string> entries;
+  DIR* dir = opendir(hostDirectory.c_str());
+  if (dir == nullptr) return entries;
+  while (dirent* entry = readdir(dir)) {
+    std::string entryName = entry->d_name;
+    if (entryName != "." && entryName != "..") entries.push_back(entryName);
+  }
+  closedir(dir);
+  return entries;
+}
+
+// The host entry that an MS-DOS name component stands for: the entry written
+// exactly so, else the one entry that upper-cases to it, else the one entry
+// whose 8.3 form it is. Empty when none, or when the choice is ambiguous.
+std::string matchEntry(const std::string& hostDirectory, const std::string& component) {
+  std::string written = dropBareDot(component);
+  std::string key = upperCase(written);
+  std::vector<std::string> entries = listEntries(hostDirectory);
+  std::vector<std::string> upperMatches;
+  std::vector<std::string> formMatches;
+  for (const std::string& entry : entries) {
+    if (entry == written) return entry;
+    if (upperCase(entry) == key) upperMatches.push_back(entry);
+    if (shortForm(entry) == key) formMatches.push_back(entry);
+  }
+  if (upperMatches.size() == 1) return upperMatches.front();
+  if (upperMatches.empty() && formMatches.size() == 1) return formMatches.front();
+  return {};
+}
+
+std::string joinHost(const std::string& directory, const std::string& entry) {
+  return directory == "/" ? "/" + entry : directory + "/" + entry;
+}
+
+bool isHostDirectory(const std::string& hostPath) {
+  struct stat info {};
+  return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Splits an MS-DOS path (no drive, no leading backslash) into its names,
+// applying "." and "..". False for an empty name or ".." above the root.
+bool appendComponents(const std::string& path, std::vector<std::string>& components) {
+  if (path.empty()) return true;
+  size_t start = 0;
+  while (true) {
+    size_t end = path.find('\\', start);
+    std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.empty()) return false;
+    if (part == "..") {
+      if (components.empty()) return false;
+      components.pop_back();
+    } else if (part != ".") {
+      components.push_back(part);
+    }
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::string hostWorkingDirectory() {
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return "\\";
+  std::string dos = upperCase(buffer);
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  return dos;
+}
+
+std::string ownProgramFile() {
+  char buffer[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::string findPrintSpooler() {
+  for (const char* candidate : {"/usr/bin/lp", "/usr/local/bin/lp", "/bin/lp"})
+    if (access(candidate, X_OK) == 0) return candidate;
+  return {};
+}
+
+}  // namespace
+
+FileServices::FileServices() {
+  drives_['C'] = "/";
+  currentDirectories_['C'] = hostWorkingDirectory();
+  programHostPath_ = ownProgramFile();
+  printSpooler_ = findPrintSpooler();
+  const char* printers[] = {"/dev/lp0", "/dev/lp1", "/dev/lp2"};
+  for (int n = 0; n < 3; ++n) devices_["LPT" + std::to_string(n + 1) + ":"] = printers[n];
+  devices_["PRN:"] = "/dev/lp0";
+  devices_["NUL:"] = "/dev/null";
+  for (int n = 0; n < 4; ++n) devices_["COM" + std::to_string(n + 1) + ":"] = "/dev/ttyS" + std::to_string(n);
+}
+
+void FileServices::setDrive(char letter, const std::string& hostDirectory) {
+  char drive = driveLetterOf(letter);
+  if (drive == 0) return;
+  std::string directory = hostDirectory;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  drives_[drive] = directory;
+  currentDirectories_[drive] = "\\";
+}
+
+void FileServices::removeDrive(char letter) {
+  char drive = driveLetterOf(letter);
+  drives_.erase(drive);
+  currentDirectories_.erase(drive);
+}
+
+void FileServices::setCurrentDirectory(char letter, const std::string& dosDirectory) {
+  char drive = driveLetterOf(letter);
+  if (drive == 0) return;
+  std::string directory = upperCase(dosDirectory);
+  for (char& c : directory)
+    if (c == '/') c = '\\';
+  if (directory.empty() || directory.front() != '\\') directory.insert(0, "\\");
+  while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
+  currentDirectories_[drive] = directory;
+}
+
+void FileServices::setProgramHostPath(const std::string& hostPath) { programHostPath_ = hostPath; }
+
+int FileServices::fileExists(const std::string& name) {
+  std::string limited = limitName(name);
+  if (limited.empty() || hasWildcard(limited)) return 0;
+  std::string host = hostPath(limited);
+  if (host.empty()) return 0;
+  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat info {};
+  bool plainFile = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  close(fd);
+  return plainFile ? -1 : 0;
+}
+
+std::string FileServices::programPath() {
+  if (programHostPath_.empty()) return {};
+  return "C:" + asciiDosForm(programHostPath_);
+}
+
+std::string FileServices::currentDrive() { return std::string(1, currentDrive_); }
+
+std::string FileServices::currentDirectory(const std::string& drive) {
+  char letter = drive.empty() ? currentDrive_ : driveLetterOf(drive[0]);
+  if (drives_.count(letter) == 0) return {};
+  auto found = currentDirectories_.find(letter);
+  return found == currentDirectories_.end() ? "\\" : found->second;
+}
+
+void FileServices::selectDrive(const std::string& drive) {
+  if (drive.empty()) return;
+  char letter = driveLetterOf(drive[0]);
+  if (drives_.count(letter) != 0) currentDrive_ = letter;
+}
+
+int FileServices::directoryExists(const std::string& name) {
+  std::string limited = limitName(name);
+  if (limited.empty() || hasWildcard(limited)) return 0;
+  if (limited == "\\") return -1;
+  bool driveRoot = (limited.size() == 2 && limited[1] == ':') ||
+                   (limited.size() == 3 && limited[1] == ':' && limited[2] == '\\');
+  if (driveRoot) {
+    char letter = driveLetterOf(limited[0]);
+    if (letter == currentDrive_) return -1;
+    return drives_.count(letter) != 0 ? -1 : 0;
+  }
+  if (limited.back() == '\\' || limited.back() == '/') return 0;
+  std::string host = hostPath(limited);
+  return !host.empty() && isHostDirectory(host) ? -1 : 0;
+}
+
+std::string FileServices::hostPath(const std::string& dosName) {
+  if (dosName.find('\0') != std::string::npos) return {};
+  std::string name = dosName;
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  char letter = currentDrive_;
+  if (name.size() >= 2 && name[1] == ':') {
+    letter = driveLetterOf(name[0]);
+    name.erase(0, 2);
+  }
+  auto drive = drives_.find(letter);
+  if (drive == drives_.end()) return {};
+  std::vector<std::string> components;
+  if (!name.empty() && name.front() == '\\') {
+    name.erase(0, 1);
+  } else if (!appendComponents(currentDirectory(std::string(1, letter)).substr(1), components)) {
+    return {};
+  }
+  if (!appendComponents(name, components)) return {};
+  std::string host = drive->second;
+  for (size_t i = 0; i < components.size(); ++i) {
+    bool last = i + 1 == components.size();
+    std::string entry = matchEntry(host, components[i]);
+    if (entry.empty() && !last) return {};
+    host = joinHost(host, entry.empty() ? dropBareDot(components[i]) : entry);
+    if (!last && !isHostDirectory(host)) return {};
+  }
+  return host;
+}
+
+void FileServices::setDeviceHostPath(const std::string& device, const std::string& hostPath) {
+  devices_[upperCase(device)] = hostPath;
+}
+
+std::string FileServices::deviceHostPath(const std::string& device) const {
+  auto found = devices_.find(upperCase(device));
+  return found == devices_.end() ? std::string() : found->second;
+}
+
+void FileServices::setPrintSpooler(const std::string& hostProgram) { printSpooler_ = hostProgram; }
+
+}  // namespace vuex

@@ -1,0 +1,175 @@
+// Copy and print: the status row dialogue that chooses the lines and the
+// target, and the byte-exact cut of the document written to it.
+#include "output/copy_print.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "document/EXTFSPEC.h"
+#include "output/destination.h"
+
+namespace vuex {
+
+namespace {
+
+constexpr int kChunk = 6000;
+const std::string kEscape = "\x1b";
+const char* const kInvalidName = "Invalid file name; try Alt-C again with new name";
+
+int statusRow(const Program& program) { return program.view.pageStep + 5; }
+
+void useColors(Program& program, const ColorPair& pair) { program.console.setColors(pair.foreground, pair.background); }
+
+// One text through the 80-column message template, on the status row.
+void showMessage(Program& program, const std::string& text) {
+  program.console.moveCursor(statusRow(program), 1);
+  program.console.printTemplate(program.messageTemplate, {text}, false);
+}
+
+// A message that stays until a key or a click, at most 5 seconds.
+void showTimedMessage(Program& program, const std::string& text) {
+  program.console.moveCursor(statusRow(program), 1);
+  program.console.beep();
+  program.console.printTemplate(program.messageTemplate, {text}, false);
+  waitForKey(program, 50);
+}
+
+// The next key, upper-cased; waits without spinning.
+std::string nextKey(Program& program) {
+  while (true) {
+    std::string key = upperCase(program.console.readKey());
+    if (!key.empty()) return key;
+    program.console.waitForInput(-1, false);
+  }
+}
+
+// "F", "M", "S" or Esc; anything else beeps and the question stays.
+std::string askRange(Program& program, const std::string& verb) {
+  bool marked = program.view.markFirst > 0;
+  program.console.moveCursor(statusRow(program), 1);
+  useColors(program, program.colors.status);
+  std::string question = marked ? " <F>ile, <M>arked text, or <S>creen (F, M, S, or Esc)? "
+                                : " <F>ile or <S>creen (F, S, or Esc)? ";
+  program.console.printTemplate(program.messageTemplate, {verb + question}, false);
+  while (true) {
+    std::string key = nextKey(program);
+    if (key == "F" || key == "S" || key == kEscape || (key == "M" && marked)) return key;
+    program.console.beep();
+  }
+}
+
+// 'A' or 'O' for an existing file, or 0 for Esc.
+char askFileMode(Program& program) {
+  int row = statusRow(program);
+  program.console.moveCursor(row, 1);
+  program.console.printText(std::string(80, ' '), false);
+  program.console.moveCursor(row, 1);
+  program.console.printText("File already exists (A=append, O=overwrite, Esc=stop)? ", false);
+  while (true) {
+    std::string key = nextKey(program);
+    if (key == "A") return 'A';
+    if (key == "O") return 'O';
+    if (key == kEscape) return 0;
+  }
+}
+
+// A checked name that stands for one file: no wildcard, not a directory.
+bool namesOneFile(const QualifiedName& qualified) {
+  return qualified.status == 0 && qualified.name.find_first_of("*?") == std::string::npos;
+}
+
+// Asks for the copy's target; false when the copy stops here.
+bool askCopyTarget(Program& program, std::string& destination, char& fileMode) {
+  int row = statusRow(program);
+  const ColorPair& status = program.colors.status;
+  fileMode = 'O';
+  program.console.moveCursor(row, 1);
+  useColors(program, status);
+  program.console.clearToEndOfLine();
+  program.console.printText("Enter file name to write to? ", false);
+  std::string name = editField(program, 30, row, "", 40, status.foreground, status.background);
+  if (program.files.fileExists(name) != 0) {
+    fileMode = askFileMode(program);
+    if (fileMode == 0) return false;
+  }
+  QualifiedName qualified = qualifyFileName(program.files, name, "");
+  if (!namesOneFile(qualified)) {
+    showTimedMessage(program, kInvalidName);
+    return false;
+  }
+  destination = qualified.name;
+  return true;
+}
+
+void lineRangeOf(const Program& program, const std::string& answer, int& first, int& last) {
+  if (answer == "F") {
+    first = 1;
+    last = program.document.lineCount;
+  } else if (answer == "M") {
+    first = program.view.markFirst;
+    last = program.view.markLast;
+  } else {
+    first = program.view.topLine;
+    last = program.view.topLine + 22;
+  }
+}
+
+// The document's bytes from 1-based position from, count of them, in chunks.
+// A program file cut short under the viewer ends the program, as any read does.
+bool copyBytes(Program& program, Destination& target, int64_t from, int64_t count) {
+  int64_t offset = from - 1;
+  while (count > 0) {
+    int64_t n = std::min<int64_t>(count, kChunk);
+    std::string bytes = program.document.source.readAt(offset, n);
+    if (static_cast<int64_t>(bytes.size()) != n) {
+      abandonDestination(target);  // the old file stays as it was
+      throw FatalError("Input past end of file");
+    }
+    if (!writeDestination(target, bytes)) return false;
+    offset += n;
+    count -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+void copyOrPrint(Program& program, const std::string& verb) {
+  std::string answer = askRange(program, verb);
+  std::string destination = program.settings.printerPort;
+  char fileMode = 'A';
+  if (answer != kEscape && (verb != "COPY" || askCopyTarget(program, destination, fileMode))) {
+    int first = 0;
+    int last = 0;
+    lineRangeOf(program, answer, first, last);
+    std::string failure = writeLineRange(program, first, last, destination, fileMode);
+    if (!failure.empty()) showTimedMessage(program, failure);
+  }
+  useColors(program, program.colors.normal);
+}
+
+std::string writeLineRange(Program& program, int first, int last, const std::string& destination, char fileMode) {
+  const Settings& settings = program.settings;
+  int used = std::min(last, program.document.lineCount);
+  int firstUsed = std::max(first, 1);
+  int64_t from = int64_t{program.lineIndex[firstUsed - 1]} + 2;
+  int64_t to = used >= firstUsed ? program.lineIndex[used] : from - 1;
+  int64_t count = to - from + 1;
+  bool printer = destination == settings.printerPort;
+
+  Destination target = openDestination(program, destination, fileMode);
+  if (!target.failure.empty()) return target.failure;
+  showMessage(program, "Copying " + std::to_string(count) + " bytes to " + destination);
+  program.console.present();
+
+  bool wholeDocument = first == 1 && last == program.document.lineCount;
+  bool ok = (!printer || writeDestination(target, program.document.longestLine > 80 ? settings.initWide
+                                                                                    : settings.initNarrow)) &&
+            copyBytes(program, target, from, count) &&
+            (!printer || writeDestination(target, wholeDocument ? settings.afterFile : settings.afterPart)) &&
+            closeDestination(target);
+  if (!ok) abandonDestination(target);
+  return ok ? std::string() : target.failure;
+}
+
+}  // namespace vuex

@@ -1,0 +1,469 @@
+// Copy and print through the status row dialogue: ranges, byte-exact cuts,
+// printer strings, the questions and keys, and every way a target can fail.
+#include "output/copy_print.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/viewer_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace vuex {
+namespace {
+
+using testing::ViewerFixture;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string padded(const std::string& text) { return (text + std::string(80, ' ')).substr(0, 80); }
+
+// Lines first..last as a copy writes them: CR LF between, CR after the last.
+std::string cut(const std::vector<std::string>& lines, int first, int last) {
+  std::string bytes;
+  for (int k = first; k <= last; ++k) bytes += lines[k - 1] + (k < last ? "\r\n" : "\r");
+  return bytes;
+}
+
+struct CopyTest : ::testing::Test {
+  CopyTest() {
+    root = fs::temp_directory_path() / ("vuex-copy-" + std::to_string(::getpid()) + "-" + std::to_string(++serial()));
+    fs::create_directories(root / "WORK" / "SUB");
+  }
+  ~CopyTest() override { fs::remove_all(root); }
+
+  void start(const std::vector<std::string>& documentLines, int rows = 25) {
+    lines = documentLines;
+    v = std::make_unique<ViewerFixture>(rows);
+    v->files.setDrive('C', root.string());
+    v->files.setCurrentDirectory('C', "\\WORK");
+    v->files.setPrintSpooler("");
+    v->load(lines);
+    if (rows == 50) {
+      v->console.setScreenRows(50);
+      v->program.view.pageStep = 45;
+    }
+  }
+  Program& program() { return v->program; }
+  MemoryTerminal& terminal() { return v->terminal; }
+  fs::path work(const std::string& name) const { return root / "WORK" / name; }
+  std::string statusRow() const { return v->row(v->program.view.pageStep + 5); }
+
+  // Answers the questions of a copy: the range key, the name and Enter, then any further keys.
+  void copy(const std::string& answer, const std::string& name, const std::string& more = "") {
+    terminal().keys(answer);
+    terminal().keys(name);
+    terminal().key(13);
+    terminal().keys(more);
+    copyOrPrint(program(), "COPY");
+    EXPECT_TRUE(terminal().scriptDone());
+  }
+  void print(const std::string& answer) {
+    terminal().keys(answer);
+    copyOrPrint(program(), "PRINT");
+    EXPECT_TRUE(terminal().scriptDone());
+  }
+  // The attribute that cursor output has now.
+  int currentAttribute() {
+    v->console.moveCursor(1, 1);
+    v->console.printText("x", false);
+    return v->attr(1, 1);
+  }
+  int normalAttribute() const { return attributeOf(v->program.colors.normal.foreground, v->program.colors.normal.background); }
+
+  static int& serial() {
+    static int n = 0;
+    return n;
+  }
+
+  fs::path root;
+  std::vector<std::string> lines;
+  std::unique_ptr<ViewerFixture> v;
+};
+
+TEST_F(CopyTest, WholeDocumentIsAByteExactCut) {
+  start({"first line", "", "  indented\tTab", "\x01\xb0\xff bytes", "last"});
+  copy("f", "out.txt");
+  std::string bytes = readAll(work("OUT.TXT"));
+  EXPECT_EQ(bytes, cut(lines, 1, 5));
+  const LineIndex& index = program().lineIndex;
+  EXPECT_EQ(static_cast<int64_t>(bytes.size()), int64_t{index[5]} - index[0] - 1);
+  std::string expected = "Copying " + std::to_string(bytes.size()) + " bytes to C:\\WORK\\OUT.TXT";
+  EXPECT_EQ(statusRow(), padded(expected));
+  EXPECT_EQ(currentAttribute(), normalAttribute());
+}
+
+TEST_F(CopyTest, RangesByAnswer) {
+  struct Case {
+    std::string answer;
+    int rows;
+    int topLine;
+    int markFirst, markLast;
+    int first, last;
+  } cases[] = {
+      {"m", 25, 1, 3, 7, 3, 7},
+      {"M", 25, 1, 9, 9, 9, 9},
+      {"s", 25, 10, 0, 0, 10, 32},
+      {"S", 25, 90, 0, 0, 90, 100},  // near the end: stops at the last line
+      {"s", 50, 1, 0, 0, 1, 23},     // 23 lines, not the whole text area
+  };
+  for (const Case& c : cases) {
+    start(ViewerFixture::numberedLines(100), c.rows);
+    program().view.topLine = c.topLine;
+    program().view.markFirst = c.markFirst;
+    program().view.markLast = c.markLast;
+    copy(c.answer, "range.txt");
+    EXPECT_EQ(readAll(work("RANGE.TXT")), cut(lines, c.first, c.last)) << c.answer << " " << c.topLine;
+    EXPECT_EQ(program().view.markFirst, c.markFirst);  // the marks stay
+    fs::remove(work("RANGE.TXT"));
+  }
+}
+
+TEST_F(CopyTest, SingleEmptyLineIsOneCarriageReturn) {
+  start({"a", "", "b"});
+  program().view.markFirst = program().view.markLast = 2;
+  copy("m", "empty");
+  EXPECT_EQ(readAll(work("EMPTY")), "\r");
+}
+
+TEST_F(CopyTest, QuestionsOnTheStatusRow) {
+  struct Case {
+    std::string verb;
+    int markFirst;
+    std::string question;
+  } cases[] = {
+      {"COPY", 0, "COPY <F>ile or <S>creen (F, S, or Esc)? "},
+      {"PRINT", 0, "PRINT <F>ile or <S>creen (F, S, or Esc)? "},
+      {"COPY", 4, "COPY <F>ile, <M>arked text, or <S>creen (F, M, S, or Esc)? "},
+  };
+  for (const Case& c : cases) {
+    start(ViewerFixture::numberedLines(10));
+    program().view.markFirst = c.markFirst;
+    program().view.markLast = c.markFirst;
+    program().settings.printerPort = "C:\\WORK\\PORT";
+    terminal().key(27);
+    copyOrPrint(program(), c.verb);
+    EXPECT_EQ(statusRow(), padded(c.question));
+    EXPECT_EQ(v->attr(25, 80), program().colors.status.attribute);
+    EXPECT_EQ(terminal().beeps, 0);
+    EXPECT_EQ(currentAttribute(), normalAttribute());
+    EXPECT_TRUE(fs::is_empty(root / "WORK" / "SUB"));
+    EXPECT_FALSE(fs::exists(work("PORT")));
+  }
+}
+
+TEST_F(CopyTest, RefusedKeysBeepAndTheQuestionStays) {
+  start(ViewerFixture::numberedLines(10));
+  terminal().keys("xm");
+  terminal().key(-59);  // F1
+  terminal().key(-33);  // Alt-F
+  terminal().keys("s");
+  terminal().keys("screen.txt");
+  terminal().key(13);
+  copyOrPrint(program(), "COPY");
+  EXPECT_EQ(terminal().beeps, 4);
+  EXPECT_EQ(readAll(work("SCREEN.TXT")), cut(lines, 1, 10));
+}
+
+TEST_F(CopyTest, FileNameQuestionAndEscInTheField) {
+  start(ViewerFixture::numberedLines(3));
+  terminal().keys("f");
+  terminal().keys("abc");
+  terminal().key(27);
+  copyOrPrint(program(), "COPY");
+  EXPECT_EQ(statusRow(), padded("Invalid file name; try Alt-C again with new name"));
+  EXPECT_EQ(terminal().beeps, 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "WORK"), fs::directory_iterator()), 1);
+  EXPECT_EQ(currentAttribute(), normalAttribute());
+}
+
+TEST_F(CopyTest, FileNamePromptIsShownWhileTyping) {
+  start(ViewerFixture::numberedLines(3));
+  terminal().keys("f");
+  terminal().keys("ab");
+  // Nothing more: the field waits, and the script ends there.
+  EXPECT_THROW(copyOrPrint(program(), "COPY"), ScriptEnded);
+  EXPECT_EQ(v->row(25, 1, 31), "Enter file name to write to? ab");
+  EXPECT_EQ(v->attr(25, 1), program().colors.status.attribute);
+}
+
+TEST_F(CopyTest, ExistingFileAppendOverwriteOrStop) {
+  start({"one", "two", "three"});
+  program().view.markFirst = 2;
+  program().view.markLast = 3;
+  copy("f", "out");
+  std::string first = cut(lines, 1, 3);
+  ASSERT_EQ(readAll(work("OUT")), first);
+
+  copy("m", "OUT", "xa");  // "x" is ignored without a beep
+  EXPECT_EQ(readAll(work("OUT")), first + cut(lines, 2, 3));
+  EXPECT_EQ(terminal().beeps, 0);
+
+  terminal().keys("f");
+  terminal().keys("out");
+  terminal().key(13);
+  terminal().key(27);
+  copyOrPrint(program(), "COPY");
+  EXPECT_EQ(statusRow(), padded("File already exists (A=append, O=overwrite, Esc=stop)? "));
+  EXPECT_EQ(readAll(work("OUT")), first + cut(lines, 2, 3));
+
+  copy("m", "out", "O");
+  EXPECT_EQ(readAll(work("OUT")), cut(lines, 2, 3));
+}
+
+TEST_F(CopyTest, OverwriteKeepsTheFilePermissions) {
+  start({"one"});
+  writeAll(work("keep.txt"), "old");
+  fs::permissions(work("keep.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  copy("f", "keep.txt", "o");
+  EXPECT_EQ(readAll(work("keep.txt")), "one\r");
+  EXPECT_EQ(fs::status(work("keep.txt")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CopyTest, NamesThatNameNoSingleFileAreInvalid) {
+  for (std::string name : {"*.txt", "sub", "c:", "\\", "out?.txt", "a|b", "x\\\\y", "q:x.txt", "nodir\\x.txt"}) {
+    start(ViewerFixture::numberedLines(3));
+    copy("f", name);
+    EXPECT_EQ(statusRow(), padded("Invalid file name; try Alt-C again with new name")) << name;
+    EXPECT_EQ(terminal().beeps, 1) << name;
+    EXPECT_TRUE(fs::is_empty(root / "WORK" / "SUB")) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "WORK"), fs::directory_iterator()), 1) << name;
+  }
+}
+
+TEST_F(CopyTest, AnInvalidNameMessageEndsWithAKey) {
+  start(ViewerFixture::numberedLines(3));
+  copy("f", "a|b", "z");  // the key ends the wait and is taken
+  EXPECT_EQ(statusRow(), padded("Invalid file name; try Alt-C again with new name"));
+}
+
+TEST_F(CopyTest, PrintWithDefaultStringsAppendsToAPortFile) {
+  start(ViewerFixture::numberedLines(5));
+  program().settings.printerPort = "printed.prn";
+  writeAll(work("printed.prn"), "EARLIER");
+  print("f");
+  program().view.markFirst = 2;
+  program().view.markLast = 3;
+  print("m");
+  EXPECT_EQ(readAll(work("printed.prn")), "EARLIER" + cut(lines, 1, 5) + "\f" + cut(lines, 2, 3) + "\f");
+  EXPECT_EQ(statusRow(), padded("Copying " + std::to_string(cut(lines, 2, 3).size()) + " bytes to printed.prn"));
+}
+
+TEST_F(CopyTest, PrinterStringsByLongestLineAndRange) {
+  struct Case {
+    int32_t longestLine;
+    std::string answer;
+    int topLine;
+    int markFirst, markLast;
+    std::string before, after;
+    int first, last;
+  } cases[] = {
+      {80, "f", 1, 0, 0, "<narrow>", "<file>", 1, 5},
+      {81, "f", 1, 0, 0, "<wide>", "<file>", 1, 5},
+      {79, "m", 1, 2, 4, "<narrow>", "<part>", 2, 4},
+      {79, "m", 1, 1, 5, "<narrow>", "<file>", 1, 5},  // the marks cover the whole document
+      {79, "s", 1, 0, 0, "<narrow>", "<part>", 1, 5},  // a short document: still a part
+      {81, "s", 3, 0, 0, "<wide>", "<part>", 3, 5},
+  };
+  for (const Case& c : cases) {
+    start(ViewerFixture::numberedLines(5));
+    Settings& settings = program().settings;
+    settings.printerPort = "C:\\WORK\\LPT.OUT";
+    settings.initNarrow = "<narrow>";
+    settings.initWide = "<wide>";
+    settings.afterFile = "<file>";
+    settings.afterPart = "<part>";
+    program().document.longestLine = c.longestLine;
+    program().view.topLine = c.topLine;
+    program().view.markFirst = c.markFirst;
+    program().view.markLast = c.markLast;
+    print(c.answer);
+    EXPECT_EQ(readAll(work("LPT.OUT")), c.before + cut(lines, c.first, c.last) + c.after)
+        << c.answer << " " << c.longestLine;
+    fs::remove(work("LPT.OUT"));
+  }
+}
+
+TEST_F(CopyTest, EmptyPrinterStringsSendNothing) {
+  start({"only"});
+  program().settings.printerPort = "C:\\WORK\\P";
+  program().settings.afterFile = "";
+  print("f");
+  EXPECT_EQ(readAll(work("P")), "only\r");
+}
+
+TEST_F(CopyTest, ACopyToThePrinterPortNameGetsThePrinterStrings) {
+  start({"a", "b"});
+  program().settings.printerPort = "C:\\WORK\\PRN.TXT";
+  program().settings.initNarrow = "[";
+  copy("f", "prn.txt");
+  EXPECT_EQ(readAll(work("PRN.TXT")), "[" + cut(lines, 1, 2) + "\f");
+  copy("f", "other.txt");
+  EXPECT_EQ(readAll(work("OTHER.TXT")), cut(lines, 1, 2));
+}
+
+TEST_F(CopyTest, PrinterPortGoesRawToTheSpooler) {
+  start({"to the printer", "second"});
+  fs::path spooler = root / "lp";
+  writeAll(spooler, "#!/bin/sh\necho \"$*\" > " + (root / "args").string() + "\ncat > " + (root / "job").string() + "\n");
+  fs::permissions(spooler, fs::perms::owner_all);
+  v->files.setPrintSpooler(spooler.string());
+  print("f");
+  EXPECT_EQ(readAll(root / "job"), cut(lines, 1, 2) + "\f");
+  EXPECT_EQ(readAll(root / "args"), "-o raw\n");
+  EXPECT_EQ(statusRow(), padded("Copying " + std::to_string(cut(lines, 1, 2).size()) + " bytes to LPT1:"));
+}
+
+TEST_F(CopyTest, DeviceWithoutSpoolerIsItsDeviceFile) {
+  start({"to the device"});
+  writeAll(root / "lp0", "");
+  v->files.setDeviceHostPath("LPT1:", (root / "lp0").string());
+  print("f");
+  EXPECT_EQ(readAll(root / "lp0"), "to the device\r\f");
+}
+
+// Each failing target: its message on the status row, the view as it was, nothing written.
+TEST_F(CopyTest, FailingTargetsAreReportedAndTheViewStays) {
+  fs::path failingSpooler = root / "failing-lp";
+  writeAll(failingSpooler, "#!/bin/sh\ncat > /dev/null\nexit 1\n");
+  fs::permissions(failingSpooler, fs::perms::owner_all);
+  struct Case {
+    std::string port;
+    std::string spooler;
+    std::string lpt1Device;
+    std::string message;
+  } cases[] = {
+      {"LPT1:", "", (root / "no-such-lp0").string(), "Cannot write LPT1: - No such device"},
+      {"lpt1:", "", "", "Cannot write lpt1: - No such device"},
+      {"XYZ:", "", "", "Cannot write XYZ: - No such device"},
+      {"", "", "", "No printer port is set"},
+      {"LPT1:", "", "/dev/full", "Cannot write LPT1: - No space left on device"},
+      {"LPT1:", failingSpooler.string(), "", "Cannot write LPT1: - the print spooler refused the job"},
+      {"C:\\NODIR\\X.PRN", "", "", "Cannot write C:\\NODIR\\X.PRN - No such drive or directory"},
+      {"C:\\WORK\\SUB", "", "", "Cannot write C:\\WORK\\SUB - Is a directory"},
+      {"C:\\WORK\\*.PRN", "", "", "Cannot write C:\\WORK\\*.PRN - not a single file name"},
+  };
+  for (const Case& c : cases) {
+    start(ViewerFixture::numberedLines(40));
+    program().settings.printerPort = c.port;
+    v->files.setPrintSpooler(c.spooler);
+    v->files.setDeviceHostPath("LPT1:", c.lpt1Device);
+    program().view.topLine = 7;
+    program().view.markFirst = 8;
+    program().view.markLast = 9;
+    print("f");
+    EXPECT_EQ(statusRow(), padded(c.message)) << c.port;
+    EXPECT_EQ(terminal().beeps, 1) << c.port;
+    EXPECT_EQ(program().view.topLine, 7);
+    EXPECT_EQ(program().view.markFirst, 8);
+    EXPECT_EQ(program().view.markLast, 9);
+    EXPECT_EQ(currentAttribute(), normalAttribute());
+    EXPECT_TRUE(fs::is_empty(root / "WORK" / "SUB"));
+  }
+}
+
+TEST_F(CopyTest, ALongTargetNameKeepsTheReasonVisible) {
+  start({"x"});
+  std::string port = "C:\\NODIR\\" + std::string(70, 'D') + "\\X";
+  program().settings.printerPort = port;
+  print("f");
+  std::string row = statusRow();
+  EXPECT_EQ(row.substr(0, 16), "Cannot write ...");
+  EXPECT_NE(row.find("- No such drive or directory"), std::string::npos);
+}
+
+TEST_F(CopyTest, NeverWritesTheProgramsOwnFile) {
+  start({"a"});
+  writeAll(work("vuex.exe"), "PROGRAM");
+  v->files.setProgramHostPath(work("vuex.exe").string());
+  fs::create_hard_link(work("vuex.exe"), work("alias.exe"));
+  for (std::string keys : {"o", "a"}) {
+    for (std::string name : {"vuex.exe", "alias.exe"}) {
+      copy("f", name, keys);
+      EXPECT_NE(statusRow().find("it is this program's own file"), std::string::npos) << name;
+      EXPECT_EQ(readAll(work("vuex.exe")), "PROGRAM");
+    }
+  }
+}
+
+// Runs a copy in a child whose file size limit is a few bytes; the child's
+// exit code is 0 when the copy reported its failure.
+int copyWithTinyFileLimit(Program& program, char fileMode) {
+  pid_t child = fork();
+  if (child == 0) {
+    struct rlimit limit {16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string failure = writeLineRange(program, 1, program.document.lineCount, "C:\\WORK\\OLD.TXT", fileMode);
+    _exit(failure.find("File too large") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(CopyTest, AFailedCopyLeavesTheOldFileWhole) {
+  start(ViewerFixture::numberedLines(50));
+  writeAll(work("OLD.TXT"), "old contents");
+  EXPECT_EQ(copyWithTinyFileLimit(program(), 'O'), 0);
+  EXPECT_EQ(readAll(work("OLD.TXT")), "old contents");
+  EXPECT_EQ(copyWithTinyFileLimit(program(), 'A'), 0);
+  EXPECT_EQ(readAll(work("OLD.TXT")), "old contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "WORK"), fs::directory_iterator()), 2);  // no temporary left
+  fs::remove(work("OLD.TXT"));
+  EXPECT_EQ(copyWithTinyFileLimit(program(), 'A'), 0);
+  EXPECT_FALSE(fs::exists(work("OLD.TXT")));
+}
+
+TEST_F(CopyTest, TheMessageSaysTheFileIsUnchanged) {
+  start(ViewerFixture::numberedLines(50));
+  writeAll(work("OLD.TXT"), "old");
+  pid_t child = fork();
+  if (child == 0) {
+    struct rlimit limit {16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string failure = writeLineRange(program(), 1, 50, "C:\\WORK\\OLD.TXT", 'O');
+    _exit(failure == "Cannot write C:\\WORK\\OLD.TXT - File too large, file unchanged" ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(CopyTest, ADocumentCutShortEndsTheProgramAndKeepsTheOldFile) {
+  start(ViewerFixture::numberedLines(50));
+  writeAll(work("OLD.TXT"), "old contents");
+  fs::resize_file(v->path, static_cast<uintmax_t>(program().lineIndex[25]));
+  program().document.source.open(v->path.string());
+  EXPECT_THROW(writeLineRange(program(), 1, 50, "C:\\WORK\\OLD.TXT", 'O'), FatalError);
+  EXPECT_EQ(readAll(work("OLD.TXT")), "old contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "WORK"), fs::directory_iterator()), 2);
+}
+
+TEST_F(CopyTest, LargeRangesAreCopiedInChunks) {
+  std::vector<std::string> big;
+  for (int k = 1; k <= 400; ++k) big.push_back(std::string(static_cast<size_t>(k % 97), static_cast<char>('a' + k % 26)));
+  start(big);
+  copy("f", "big.txt");
+  std::string bytes = readAll(work("BIG.TXT"));
+  EXPECT_GT(bytes.size(), 12000u);
+  EXPECT_EQ(bytes, cut(lines, 1, 400));
+}
+
+}  // namespace
+}  // namespace vuex

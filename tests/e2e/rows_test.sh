@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Screen heights in tmux: 43 and 50 rows when the pane is tall enough (Alt-E),
+# and the logo glyphs, loaded on 50-row terminals, shown as block elements.
+# Usage: rows_test.sh BIN_DIR
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+bin=${1:?usage: rows_test.sh BIN_DIR}
+for tool in vuex vuex-pack; do
+  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
+done
+e2e_init
+
+# Codes 221, 222 and 224 are the ones the standard emblem redefines.
+{
+  printf 'logo \335\336\340 end\n'
+  for i in $(seq 2 120); do printf 'Line %d\n' "$i"; done
+} >"$E2E_DIR/rows.txt"
+"$bin/vuex-pack" build "$E2E_DIR/rows.txt" -o "$E2E_DIR/rows" --viewer "$bin/vuex" --encoding cp437 \
+  --title "Rows" --date "01/01/26" >/dev/null || fail "vuex-pack build failed"
+blocks='[ █▀▄▌▐▖▗▘▙▚▛▜▝▞▟░▒▓]'
+
+# 50 rows: the logo is loaded, its codes show as block elements.
+start_pane 80 50 "$E2E_DIR/rows"
+wait_for_row 25 '^==Rows'
+expect_row 2 "^logo ${blocks}{3} end\$" "logo glyphs on a 50-row terminal"
+row 2 | grep -q '▌▐α' && fail "the standard glyphs show although the logo was loaded"
+send M-e
+wait_for_row 50 '^==Rows'
+expect_row 2 '^logo ▌▐α end$' "switching to 50 rows brings the standard glyphs back"
+expect_row 49 '^Line 48$' "50 rows show 48 lines"
+send M-e
+wait_for_row 25 '^==Rows'
+for r in 26 40 50; do expect_row $r '^$' "row $r is blank after going back to 25 rows"; done
+send Escape
+expect_eq "$(exit_status)" 0 "exit status"
+expect_row 24 '^PROMPT>' "the prompt starts on row 24 after 25 rows"
+pass "50 rows and the logo glyphs"
+
+# 43 rows: EGA height only; leaving at 43 rows blanks row 43 and puts the prompt on row 42.
+start_pane 80 45 "$E2E_DIR/rows"
+wait_for_row 25 '^==Rows'
+expect_row 2 '^logo ▌▐α end$' "no logo below 50 rows"
+send M-e
+wait_for_row 43 '^==Rows'
+expect_row 42 '^Line 41$' "43 rows show 41 lines"
+send Escape
+expect_eq "$(exit_status)" 0 "exit status"
+wait_for_text "PROMPT>"
+expect_row 42 '^PROMPT>' "the prompt starts on row 42 after 43 rows"
+expect_row 43 '^$' "row 43 is blank after leaving"
+pass "43 rows"
+
+# Too short for more than 25: Alt-E stays at 25 rows.
+start_pane 80 30 "$E2E_DIR/rows"
+wait_for_row 25 '^==Rows'
+send M-e Down
+wait_for_row 25 '^==Rows.*Line +2:'
+expect_row 26 '^$' "no taller screen on a 30-row terminal"
+send Escape
+expect_eq "$(exit_status)" 0 "exit status"
+pass "Alt-E on a 30-row terminal keeps 25 rows"
+
+echo "rows_test: all passed"

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The manual program in a real terminal (tmux): first page, moving keys, the
+# mouse, leaving with Esc, signals, a terminal too small and growing again.
+# Usage: viewer_test.sh BIN_DIR
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+bin=${1:?usage: viewer_test.sh BIN_DIR}
+program="$bin/vuexdoc"
+[ -x "$program" ] || { echo "FAIL: $program is missing; build the vuexdoc target" >&2; exit 1; }
+e2e_init
+
+legend_mouse='^== \[F1=Help\] \[Esc\] \[Alt-M\] \[Alt-B\] \[Alt-D\] \[PgUp\] \[PgDn\] \[Find\] \[F3\]  ← → ↑ ↓ ==$'
+status_re() {  # status_re TOPLINE: the status line with that top line
+  echo "^==VUEX manual {19}12/20/26 {7}Line {1,5}$1: {0,4}[0-9]+ Col {1,4}1: {0,3}[0-9]+===\$"
+}
+line_count() { row 25 | sed -E 's/.*Line +[0-9]+: *([0-9]+) Col.*/\1/'; }
+
+# ---- first page, keys, Esc -------------------------------------------------
+start_pane 80 25 "$program"
+wait_for_row 25 "$(status_re 1)"
+expect_row 1 "$legend_mouse" "legend line (mouse variant: xterm-256color reports a mouse)"
+screen_colors | head -1 | grep -q $'^\e\\[97m\e\\[44m==' || fail "legend not bright white on blue: $(screen_colors | head -1 | cat -v)"
+expect_eq "$(pane_format '#{alternate_on} #{cursor_flag}')" "0 0" "viewing uses the normal screen with the cursor hidden"
+n=$(line_count)
+[ "$n" -gt 46 ] || fail "the manual should have more than two pages, status says $n lines"
+pass "first page"
+
+send Up;    wait_for_row 25 "$(status_re 1)"
+send Down;  wait_for_row 25 "$(status_re 2)"
+send NPage; wait_for_row 25 "$(status_re 22)"
+send PPage; wait_for_row 25 "$(status_re 2)"
+send End;   wait_for_row 25 "$(status_re $((n - 20)))"
+expect_row 22 "[^ ]" "End shows the last line on row 22"
+expect_row 23 "^ *$" "End leaves two empty rows below the last line"
+expect_row 24 "^ *$" "End leaves two empty rows below the last line"
+send Home;  wait_for_row 25 "$(status_re 1)"
+pass "Up, Down, PgDn, PgUp, End, Home"
+
+# Alt + letter arrives as ESC and the letter: Alt-R shows the ruler and takes it away.
+send M-r; wait_for_row 1 '^╤╤╤╤╪╤╤╤1\.0╤'
+send M-r; wait_for_row 1 "$legend_mouse"
+pass "Alt-R (ESC + letter)"
+
+# The mouse: a click on [PgDn] in SGR form, then two wheel steps down (three lines each).
+send_literal $'\e[<0;53;1M'; send_literal $'\e[<0;53;1m'
+wait_for_row 25 "$(status_re 21)"
+send_literal $'\e[<65;40;10M'; send_literal $'\e[<65;40;10M'
+wait_for_row 25 "$(status_re 27)"
+send_literal $'\e[<64;40;10M'
+wait_for_row 25 "$(status_re 24)"
+pass "click on [PgDn], wheel down and up"
+
+send End; wait_for_row 25 "$(status_re $((n - 20)))"
+before=$(screen)
+send Escape
+expect_eq "$(exit_status)" 0 "exit status after Esc"
+wait_for_text "PROMPT>"
+after=$(screen)
+expect_eq "$(echo "$after" | sed -n 1,23p)" "$(echo "$before" | sed -n 1,23p)" "rows 1-23 of the last page stay on the terminal"
+expect_row 24 "^PROMPT>" "the shell prompt starts on row 24"
+expect_row 25 "^$" "the status row is blank after leaving"
+expect_sane_stty
+expect_modes_restored
+pass "Esc leaves with status 0, last page visible, prompt on row 24, terminal sane"
+
+# ---- signals restore the terminal ------------------------------------------
+for sig in TERM HUP INT; do
+  start_pane 80 25 "$program"
+  wait_for_row 25 "$(status_re 1)"
+  send NPage; wait_for_row 25 "$(status_re 21)"
+  page=$(screen | sed -n 2,24p)
+  kill -s "$sig" "$(pane_command_pid)"
+  code=$(exit_status)
+  expect_eq "$code" "$((128 + $(kill -l "$sig")))" "exit status after SIG$sig"
+  wait_for_text "PROMPT>"
+  expect_eq "$(screen | sed -n 2,24p)" "$page" "the page stays visible after SIG$sig"
+  expect_sane_stty
+  expect_modes_restored
+  pass "SIG$sig restores the terminal (status $code)"
+done
+
+# ---- too small, then big enough ---------------------------------------------
+start_pane 40 10 "$program"
+wait_for_row 10 '^VUEX needs 80x25; this terminal is 40x10$'
+expect_row 1 '^== \[F1=Help\] \[Esc\] \[Alt-M\] \[Alt-B\] \[Alt-$' "the first 40 columns of the legend"
+[ "$(screen | wc -l)" -eq 10 ] || fail "the small pane shows more than its 10 rows"
+send NPage
+wait_for_row 10 '^VUEX needs 80x25; this terminal is 40x10$'
+tm resize-window -t "$E2E_PANE" -x 80 -y 25
+wait_for_row 25 "$(status_re 21)"
+expect_row 1 "$legend_mouse" "the legend comes back when the terminal grows"
+screen | grep -q "VUEX needs" && fail "the size notice stays after the terminal grew"
+tm resize-window -t "$E2E_PANE" -x 79 -y 24
+wait_for_row 24 '^VUEX needs 80x25; this terminal is 79x24$'
+tm resize-window -t "$E2E_PANE" -x 80 -y 25
+wait_for_row 25 "$(status_re 21)"
+send Escape
+expect_eq "$(exit_status)" 0 "exit status after Esc in a resized pane"
+expect_sane_stty
+pass "small terminal notice and full view after growing"
+
+# ---- a terminal without mouse support gets the plain legend ------------------
+start_pane 80 25 env TERM=vt100 "$program"
+wait_for_row 25 "$(status_re 1)"
+expect_row 1 '^== Press F1 for Help, Esc to Quit ==============================================$' "legend without a mouse"
+send Down; wait_for_row 25 "$(status_re 2)"
+send Escape
+expect_eq "$(exit_status)" 0 "exit status under TERM=vt100"
+expect_sane_stty
+pass "no mouse: plain legend"
+
+# ---- not a terminal ------------------------------------------------------------
+out=$("$program" </dev/null 2>&1 >/dev/null)
+code=$?
+[ "$code" -ne 0 ] || fail "without a terminal the program must fail"
+echo "$out" | grep -q "standard input and output must be a terminal" || fail "no clear message without a terminal: '$out'"
+pass "no terminal: '$out' (status $code)"
+
+echo "viewer_test: all passed"

@@ -1,0 +1,203 @@
+// File services: drives, directories and names answered from a temporary
+// directory that stands for drive C, with \WORK as its current directory.
+#include "document/file_services.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace vuex {
+namespace {
+
+struct TempDrive {
+  TempDrive() {
+    root = fs::temp_directory_path() / ("vuex-files-" + std::to_string(::getpid()) + "-" + std::to_string(++serial()));
+    fs::create_directories(root / "WORK" / "SUB");
+    touch("WORK/report.text");
+    touch("WORK/verylongname.txt");
+    touch("WORK/out");
+    touch("WORK/Mixed.Case");
+  }
+  ~TempDrive() { fs::remove_all(root); }
+  void touch(const std::string& relative) const { std::ofstream(root / relative) << "x"; }
+  std::string host(const std::string& relative) const { return (root / relative).string(); }
+  static int& serial() {
+    static int n = 0;
+    return n;
+  }
+  fs::path root;
+};
+
+struct FileServicesTest : ::testing::Test {
+  FileServicesTest() {
+    files.setDrive('C', drive.root.string());
+    files.setCurrentDirectory('C', "\\WORK");
+  }
+  TempDrive drive;
+  FileServices files;
+};
+
+TEST(FileServicesDefaults, DriveCIsTheHostRootWithTheWorkingDirectory) {
+  FileServices files;
+  std::string expected = fs::current_path().string();
+  for (char& c : expected) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  EXPECT_EQ(files.currentDrive(), "C");
+  EXPECT_EQ(files.currentDirectory(""), expected);
+  EXPECT_EQ(files.hostPath("C:\\"), "/");
+  EXPECT_EQ(files.directoryExists("D:"), 0);
+}
+
+TEST(FileServicesDefaults, ProgramPathIsTheOwnFileInDosForm) {
+  FileServices files;
+  std::string own = fs::read_symlink("/proc/self/exe").string();
+  ASSERT_EQ(files.programHostPath(), own);
+  std::string path = files.programPath();
+  ASSERT_EQ(path.size(), own.size() + 2);
+  EXPECT_EQ(path.substr(0, 3), "C:\\");
+  EXPECT_EQ(path.find('/'), std::string::npos);
+  EXPECT_EQ(files.hostPath(path), own);  // the name opens exactly that file
+
+  files.setProgramHostPath("/tools/prog.exe");
+  EXPECT_EQ(files.programPath(), "C:\\TOOLS\\PROG.EXE");
+  EXPECT_EQ(files.programPath().size(), 17u);
+}
+
+TEST_F(FileServicesTest, FileExists) {
+  struct Case {
+    std::string name;
+    int answer;
+  } cases[] = {
+      {"", 0},
+      {"report.text", -1},
+      {"REPORT.TEXT", -1},
+      {"C:\\WORK\\REPORT.TEX", -1},  // its 8.3 form
+      {"..\\work\\out", -1},
+      {"c:/work/out", -1},
+      {"sub", 0},  // a directory
+      {"*.text", 0},
+      {"report.tex?", 0},
+      {"missing.txt", 0},
+      {"q:report.text", 0},
+      {"C:\\WORK\\NOPE\\out", 0},
+      {"C:\\WORK\\out\\", 0},
+      {std::string("out\0junk", 8), -1},  // the name ends at a byte 0
+  };
+  for (const Case& c : cases) EXPECT_EQ(files.fileExists(c.name), c.answer) << c.name;
+}
+
+TEST_F(FileServicesTest, FileExistsLooksAtTheFirst79CharactersOnly) {
+  std::string stem = "C:\\WORK\\";
+  std::string longName(79 - stem.size(), 'l');
+  drive.touch("WORK/" + longName);
+  EXPECT_EQ(files.fileExists(stem + longName), -1);
+  EXPECT_EQ(files.fileExists(stem + longName + "XYZ"), -1);
+  EXPECT_EQ(files.fileExists(stem + longName.substr(1) + "XYZ"), 0);
+}
+
+TEST_F(FileServicesTest, DirectoryExists) {
+  files.setDrive('D', drive.host("WORK/SUB"));
+  struct Case {
+    std::string name;
+    int answer;
+  } cases[] = {
+      {"", 0},
+      {"\\", -1},
+      {"C:", -1},
+      {"c:\\", -1},
+      {"D:", -1},
+      {"d:\\", -1},
+      {"Q:", 0},
+      {"Q:\\", 0},
+      {"C:\\WORK", -1},
+      {"c:\\work\\sub", -1},
+      {"C:\\WORK\\", 0},  // a trailing backslash finds nothing
+      {"C:\\WORK\\*", 0},
+      {"C:\\W?RK", 0},
+      {"SUB", -1},
+      {".", -1},
+      {"report.text", 0},  // a file
+      {"C:\\WORK\\NOPE", 0},
+      {"Q:\\WORK", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files.directoryExists(c.name), c.answer) << c.name;
+  EXPECT_EQ(files.currentDrive(), "C");
+}
+
+TEST_F(FileServicesTest, CurrentDirectoryAndSelectDrive) {
+  files.setDrive('d', drive.host("WORK/SUB"));
+  EXPECT_EQ(files.currentDirectory(""), "\\WORK");
+  EXPECT_EQ(files.currentDirectory("c"), "\\WORK");
+  EXPECT_EQ(files.currentDirectory("D"), "\\");
+  EXPECT_EQ(files.currentDirectory("Q"), "");
+
+  files.selectDrive("Q");
+  EXPECT_EQ(files.currentDrive(), "C");
+  files.selectDrive("");
+  EXPECT_EQ(files.currentDrive(), "C");
+  files.selectDrive("d");
+  EXPECT_EQ(files.currentDrive(), "D");
+  EXPECT_EQ(files.currentDirectory(""), "\\");
+  files.removeDrive('D');
+  EXPECT_EQ(files.currentDirectory("D"), "");
+}
+
+TEST_F(FileServicesTest, HostPathMatchesEntriesByCaseAndShortForm) {
+  struct Case {
+    std::string dosName;
+    std::string host;  // relative to the drive; "-" for no answer
+  } cases[] = {
+      {"C:\\WORK\\REPORT.TEX", "WORK/report.text"},
+      {"C:\\WORK\\VERYLONG.TXT", "WORK/verylongname.txt"},
+      {"C:\\WORK\\MIXED.CASE", "WORK/Mixed.Case"},
+      {"C:\\WORK\\OUT.", "WORK/out"},  // "OUT." is the file OUT
+      {"C:\\WORK\\NEW.", "WORK/NEW"},  // a new name loses its bare "."
+      {"C:\\WORK\\NEW.TXT", "WORK/NEW.TXT"},
+      {"SUB\\X.TXT", "WORK/SUB/X.TXT"},
+      {"..\\X.TXT", "X.TXT"},
+      {"\\WORK\\SUB", "WORK/SUB"},
+      {"C:\\NOPE\\X.TXT", "-"},
+      {"C:\\WORK\\OUT\\X.TXT", "-"},  // a file is no directory
+      {"Q:\\X.TXT", "-"},
+      {"C:\\..\\X", "-"},
+      {"C:\\WORK\\\\X", "-"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(files.hostPath(c.dosName), c.host == "-" ? "" : drive.host(c.host)) << c.dosName;
+}
+
+TEST_F(FileServicesTest, AmbiguousShortFormMatchesNothing) {
+  drive.touch("WORK/verylongother.txt");
+  EXPECT_EQ(files.fileExists("C:\\WORK\\VERYLONG.TXT"), 0);
+  EXPECT_EQ(files.hostPath("C:\\WORK\\VERYLONG.TXT"), drive.host("WORK/VERYLONG.TXT"));
+  EXPECT_EQ(files.fileExists("verylongname.txt"), -1);  // the full name still matches
+  drive.touch("WORK/VERYLONG.TXT");
+  EXPECT_EQ(files.hostPath("C:\\WORK\\VERYLONG.TXT"), drive.host("WORK/VERYLONG.TXT"));
+}
+
+TEST_F(FileServicesTest, NamesDifferingOnlyInCaseNeedTheExactSpelling) {
+  drive.touch("WORK/Report.Text");
+  EXPECT_EQ(files.hostPath("C:\\WORK\\REPORT.TEXT"), drive.host("WORK/REPORT.TEXT"));
+  EXPECT_EQ(files.fileExists("report.text"), -1);
+  EXPECT_EQ(files.hostPath("C:\\WORK\\Report.Text"), drive.host("WORK/Report.Text"));
+}
+
+TEST_F(FileServicesTest, DeviceTableAndSpooler) {
+  EXPECT_EQ(files.deviceHostPath("nul:"), "/dev/null");
+  EXPECT_EQ(files.deviceHostPath("LPT2:"), "/dev/lp1");
+  EXPECT_EQ(files.deviceHostPath("COM4:"), "/dev/ttyS3");
+  EXPECT_EQ(files.deviceHostPath("AUX:"), "");
+  files.setDeviceHostPath("lpt1:", "/dev/full");
+  EXPECT_EQ(files.deviceHostPath("LPT1:"), "/dev/full");
+  files.setPrintSpooler("");
+  EXPECT_EQ(files.printSpooler(), "");
+}
+
+}  // namespace
+}  // namespace vuex

@@ -1,0 +1,89 @@
+// Page eject: the three bytes to the printer port, and a failing port reported.
+#include "output/printer_control.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/viewer_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace vuex {
+namespace {
+
+using testing::ViewerFixture;
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct EjectTest : ::testing::Test {
+  EjectTest() {
+    fs::create_directories(dir);
+    v.files.setPrintSpooler("");
+    v.load(ViewerFixture::numberedLines(30));
+    v.program.view.topLine = 4;
+  }
+  ~EjectTest() override { fs::remove_all(dir); }
+  std::string presentedRow(int row) const {
+    std::string text;
+    for (int col = 1; col <= 80; ++col) text.push_back(static_cast<char>(v.terminal.lastPresented.at(row, col).ch));
+    return text;
+  }
+  fs::path dir = fs::temp_directory_path() / ("vuex-eject-" + std::to_string(::getpid()));
+  ViewerFixture v;
+};
+
+TEST_F(EjectTest, SendsFormFeedCarriageReturnLineFeedToTheDevice) {
+  std::ofstream(dir / "lp0") << "";
+  v.files.setDeviceHostPath("LPT1:", (dir / "lp0").string());
+  std::string before = v.row(25);
+  ejectPage(v.program);
+  ejectPage(v.program);
+  EXPECT_EQ(readAll(dir / "lp0"), "\f\r\n\f\r\n");
+  EXPECT_EQ(v.row(25), before);  // nothing shown
+  EXPECT_EQ(v.terminal.beeps, 0);
+}
+
+TEST_F(EjectTest, APortFileIsAppendedToWithoutPrinterStrings) {
+  std::ofstream(dir / "port.prn") << "EARLIER";
+  v.files.setDrive('C', dir.string());
+  v.program.settings.printerPort = "port.prn";
+  v.program.settings.initNarrow = "<init>";
+  v.program.settings.afterPart = "<after>";
+  ejectPage(v.program);
+  EXPECT_EQ(readAll(dir / "port.prn"), "EARLIER\f\r\n");
+}
+
+TEST_F(EjectTest, AFailingPortIsReportedAndThePageRedrawn) {
+  struct Case {
+    std::string port;
+    std::string device;
+    std::string message;
+  } cases[] = {
+      {"LPT1:", "", "Cannot write LPT1: - No such device"},
+      {"LPT1:", "/dev/full", "Cannot write LPT1: - No space left on device"},
+      {"", "", "No printer port is set"},
+  };
+  for (const Case& c : cases) {
+    v.program.settings.printerPort = c.port;
+    v.files.setDeviceHostPath("LPT1:", c.device);
+    v.terminal.beeps = 0;
+    v.terminal.presents = 0;
+    ejectPage(v.program);
+    EXPECT_EQ(v.terminal.beeps, 1) << c.message;
+    EXPECT_EQ(presentedRow(25), (c.message + std::string(80, ' ')).substr(0, 80));  // shown while it waited
+    EXPECT_EQ(v.program.view.topLine, 4);
+    EXPECT_EQ(v.row(2).substr(0, 6), "Line 4");  // drawn again
+    EXPECT_NE(v.row(25).find("Line"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vuex

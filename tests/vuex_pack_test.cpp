@@ -1,0 +1,421 @@
+// vuex-pack: reading texts, the document and logo blocks, and the build,
+// info, patch and emblem commands against real files.
+#include "tools/pack.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "app/defaults_block.h"
+#include "tests/fixtures/program_files.h"
+
+namespace vuex::pack {
+namespace {
+
+using testing::TempDir;
+using testing::littleEndian;
+using testing::readBytes;
+using testing::writeBytes;
+
+struct PackRun {
+  int status;
+  std::string out, err;
+};
+
+PackRun pack(const std::vector<std::string>& args, const std::string& name = "vuex-pack") {
+  std::ostringstream out, err;
+  int status = runPack(args, out, err, name);
+  return {status, out.str(), err.str()};
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+unsigned modeOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// A synthetic MZ viewer: 2048 bytes of image with the defaults block at 64.
+std::string makeViewer(const TempDir& dir, const std::string& name = "vuex") {
+  writeBytes(dir.file(name), testing::mzImage(0, 4));
+  chmod(dir.file(name).c_str(), 0755);
+  return dir.file(name);
+}
+
+TEST(VuexPackText, LinesAndTheirEndings) {
+  TextOptions deflt, cp437{Encoding::cp437, 8}, utf8{Encoding::utf8, 8}, tabs4{Encoding::automatic, 4},
+      keepTabs{Encoding::automatic, 0};
+  struct Case {
+    const char* what;
+    std::string text;
+    TextOptions options;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", deflt, {"one", "two"}},
+      {"LF", "one\ntwo\n", deflt, {"one", "two"}},
+      {"lone CR", "one\rtwo\r", deflt, {"one", "two"}},
+      {"mixed, empty lines", "a\r\n\n\rb\n\r\n", deflt, {"a", "", "", "b", ""}},
+      {"no final ending", "one\ntwo", deflt, {"one", "two"}},
+      {"trailing byte 26", "one\r\ntwo\r\n\x1a", deflt, {"one", "two"}},
+      {"byte 26 after a last line", "one\x1a", deflt, {"one"}},
+      {"byte 26 inside", "a\x1a" "b\n", deflt, {"a\x1a" "b"}},
+      {"one empty line", "\n", deflt, {""}},
+      {"tabs", "\tx\n1234567\ty\n12345678\tz", deflt, {"        x", "1234567 y", "12345678        z"}},
+      {"tabs of 4", "a\tb\tc", tabs4, {"a   b   c"}},
+      {"tabs kept", "a\tb", keepTabs, {"a\tb"}},
+      {"UTF-8 to CP437", "caf\xC3\xA9 \xE2\x94\x82 \xE2\x98\xBA \xC2\xA0", deflt, {"caf\x82 \xB3 \x01 \xFF"}},
+      {"tabs count cells after transcoding", "\xC3\xA9\tx", deflt, {"\x82       x"}},
+      {"byte order mark", "\xEF\xBB\xBFhi\n", deflt, {"hi"}},
+      {"byte order mark under utf-8", "\xEF\xBB\xBFhi", utf8, {"hi"}},
+      {"not UTF-8: CP437 bytes", "caf\x82 \xB3\n", deflt, {"caf\x82 \xB3"}},
+      {"cp437 keeps UTF-8 bytes", "\xC3\xA9", cp437, {"\xC3\xA9"}},
+      {"cp437 keeps a byte order mark", "\xEF\xBB\xBFx", cp437, {"\xEF\xBB\xBFx"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readTextLines(c.text, c.options), c.lines) << c.what;
+}
+
+TEST(VuexPackText, TextsThatCannotBeStored) {
+  TextOptions deflt, utf8{Encoding::utf8, 8};
+  struct Case {
+    std::string text;
+    TextOptions options;
+    std::string message;
+  } cases[] = {
+      {"ok\nab\xE2\x82\xAC", deflt, "line 2, column 3: character U+20AC has no code page 437 form"},
+      {"\xF0\x9F\x98\x80", deflt, "line 1, column 1: character U+1F600 has no code page 437 form"},
+      {"x\n\ty\xC3", utf8, "line 2, column 3: invalid UTF-8"},
+      {"\xC0\xAF", utf8, "line 1, column 1: invalid UTF-8"},  // overlong
+      {"a \xE2\x99\xAA", deflt, "line 1, column 3: character U+266A would be stored as a line end"},
+      {"", deflt, "the document is empty"},
+      {"\xEF\xBB\xBF", deflt, "the document is empty"},
+      {"\x1a", deflt, "the document is empty"},
+      {std::string(16001, '\n'), deflt, "the document has 16001 lines; at most 16000 fit"},
+  };
+  for (const Case& c : cases) {
+    try {
+      readTextLines(c.text, c.options);
+      ADD_FAILURE() << c.message << ": no error";
+    } catch (const PackError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  EXPECT_EQ(readTextLines(std::string(16000, '\n'), deflt).size(), 16000u);
+}
+
+TEST(VuexPackBlocks, DocumentBlockBytes) {
+  std::string expected = littleEndian(26, 4) + littleEndian(3, 2) + littleEndian(2, 4) +
+                         littleEndian(0xFFFFFFFF, 4) + littleEndian(3, 4) + littleEndian(5, 4) + littleEndian(8, 4) +
+                         "ab\r\n\r\nc\r\n\x1a";
+  EXPECT_EQ(documentBlock({"ab", "", "c"}), expected);
+}
+
+TEST(VuexPackBlocks, TheProjectEmblem) {
+  std::string block = defaultLogoBlock();
+  ASSERT_EQ(block.size(), 62u);
+  EXPECT_EQ(block.substr(0, 6), littleEndian(62, 4) + "\x05\x03");
+  const int codes[] = {221, 222, 224};
+  for (int g = 0; g < 3; ++g) EXPECT_EQ(static_cast<unsigned char>(block[6 + 17 * g]), codes[g]);
+  EXPECT_EQ(block.substr(57), "\x20\xDD\xDE\xE0\x20");
+  EXPECT_EQ(block[6 + 1 + 3], '\x03');       // 221, row 3: "......##"
+  EXPECT_EQ(block[6 + 17 + 1 + 2], '\x7E');  // 222, row 2: ".######."
+  EXPECT_NO_THROW(checkLogoBlock(block));
+}
+
+std::string glyphRows(const std::string& firstRow) {
+  std::string rows = firstRow + "\n";
+  for (int r = 1; r < 16; ++r) rows += "........\n";
+  return rows;
+}
+
+TEST(VuexPackBlocks, EmblemFromADrawing) {
+  std::string drawing = "; a test\r\ncode 65\r\n" + glyphRows("#..# . #") + "\ntext 65 32 65\n";
+  std::string block = logoBlockFromDrawing(drawing);
+  EXPECT_EQ(block, littleEndian(26, 4) + "\x03\x01" + "A" + "\x91" + std::string(15, '\0') + "A A");
+  EXPECT_EQ(logoBlockFromDrawing("text 1\n"), littleEndian(7, 4) + std::string("\x01\x00\x01", 3));
+}
+
+TEST(VuexPackBlocks, DrawingsThatAreRefused) {
+  std::string five;
+  for (int c = 1; c <= 5; ++c) five += "code " + std::to_string(c) + "\n" + glyphRows("........");
+  std::string fifteen = "code 1\n" + glyphRows("........");
+  fifteen.erase(fifteen.rfind("........\n"));
+  struct Case {
+    std::string drawing;
+    std::string message;
+  } cases[] = {
+      {five + "code 6\n" + glyphRows("#") + "text 1\n", "line 86: more than 5 glyphs"},
+      {fifteen + "text 1\n", "line 1: the glyph for code 1 has 15 rows; 16 expected"},
+      {fifteen, "line 1: the glyph for code 1 has 15 rows; 16 expected"},
+      {"code 1\n#######\n", "line 2: a glyph row has 7 characters; 8 expected"},
+      {"code 1\n#######x\n", "line 2: \"x\" in a glyph row; use \"#\" for a set pixel, \".\" for an unset one"},
+      {"code 256\n", "line 1: \"256\" is not a character code from 0 to 255"},
+      {"code 1\n" + glyphRows("........") + "code 1\n", "line 18: code 1 is drawn twice"},
+      {"code 1\n" + glyphRows("........"), "the drawing has no \"text\" line"},
+      {"text 1\ntext 2\n", "line 2: a second \"text\" line"},
+      {"text\n", "line 1: \"text\" takes 1 to 255 character codes"},
+      {"glyph 1\n", "line 1: expected \"code N\" or \"text N ...\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      logoBlockFromDrawing(c.drawing);
+      ADD_FAILURE() << c.message << ": no error";
+    } catch (const PackError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+TEST(VuexPackBlocks, LogoBlockFilesThatAreRefused) {
+  std::string good = defaultLogoBlock();
+  std::string sixGlyphs = littleEndian(6 + 17 * 6, 4) + std::string("\x00\x06", 2) + std::string(17 * 6, 'x');
+  for (const std::string& bad : {good.substr(0, 5), good.substr(0, 61), good + "x", sixGlyphs,
+                                  littleEndian(61, 4) + good.substr(4)})
+    EXPECT_THROW(checkLogoBlock(bad), PackError) << bad.size();
+}
+
+// The text of the round-trip tests and the lines it becomes.
+const std::string kText = "Title line\r\nsecond\nthird\rtab\there\r\n\r\ncaf\xC3\xA9 last";
+const std::vector<std::string> kLines = {"Title line", "second", "third", "tab     here", "", "caf\x82 last"};
+
+TEST(VuexPackBuild, RoundTrip) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("doc.txt"), kText + "\x1a");
+  PackRun run = pack({"build", dir.file("doc.txt"), "-o", dir.file("DOC"), "--viewer", viewer, "--name", "VUEXDOC",
+                  "--title", "VUEX manual", "--date=12/20/26", "--options", "/MONO"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  std::string built = readBytes(dir.file("DOC"));
+  std::string image = readBytes(viewer);
+  auto padded = [](std::string value, size_t width) { return value + std::string(width - value.size(), ' '); };
+  image.replace(64 + 6, 8, padded("VUEXDOC", 8));
+  image.replace(64 + 16 + 6, 30, padded("VUEX manual", 30));
+  image.replace(64 + 54 + 6, 14, padded("12/20/26", 14));
+  image.replace(64 + 76 + 4, 25, padded("/MONO", 25));
+  EXPECT_EQ(built, image + defaultLogoBlock() + documentBlock(kLines));
+  EXPECT_EQ(modeOf(dir.file("DOC")), 0755u);
+
+  PackRun info = pack({"info", dir.file("DOC")});
+  EXPECT_EQ(info.status, 0);
+  int textBase = 2048 + 62 + 10 + 4 * 7;
+  EXPECT_EQ(info.out, "name: VUEXDOC\ntitle: VUEX manual\ndate: 12/20/26\noptions: /MONO\nimage_end: 2048\n"
+                      "logo_glyphs: 3\nlogo_text_length: 5\nlines: 6\nlongest_line: 12\ntext_base: " +
+                          std::to_string(textBase) + "\ntext_bytes: " + std::to_string(built.size() - textBase) +
+                          "\n");
+}
+
+TEST(VuexPackBuild, FieldsNotGivenKeepTheViewersAndAProgramCanBeRebound) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("a.txt"), "first document\n");
+  writeBytes(dir.file("b.txt"), "second\ndocument\n");
+  ASSERT_EQ(pack({"build", dir.file("a.txt"), "-o", dir.file("A"), "--viewer", viewer, "--title", "Only a title"}).status, 0);
+  PackRun info = pack({"info", dir.file("A")});
+  EXPECT_TRUE(contains(info.out, "name: NEWSDOC1\ntitle: Only a title\ndate: 10/31/19 19:39\n")) << info.out;
+  // Binding another text into a built program replaces its document and keeps its fields.
+  ASSERT_EQ(pack({"build", dir.file("b.txt"), "-o", dir.file("B"), "--viewer", dir.file("A")}).status, 0);
+  std::string a = readBytes(dir.file("A")), b = readBytes(dir.file("B"));
+  EXPECT_EQ(b.substr(0, 2048), a.substr(0, 2048));
+  EXPECT_EQ(b.substr(2048), defaultLogoBlock() + documentBlock({"second", "document"}));
+}
+
+TEST(VuexPackBuild, BadInputWritesNothing) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("doc.txt"), "fine\n");
+  writeBytes(dir.file("euro.txt"), "fine\nab \xE2\x82\xAC\n");
+  writeBytes(dir.file("empty.txt"), "");
+  writeBytes(dir.file("long.txt"), std::string(16001, '\n'));
+  writeBytes(dir.file("plain.bin"), std::string(4096, 'x'));
+  writeBytes(dir.file("noblock.exe"), "MZ" + littleEndian(0, 2) + littleEndian(2, 2) + std::string(1018, '\0'));
+  writeBytes(dir.file("bad.add"), "nonsense");
+  std::string text = dir.file("doc.txt"), out = dir.file("OUT");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"build", dir.file("missing.txt"), "-o", out, "--viewer", viewer}, 1, "cannot read " + dir.file("missing.txt")},
+      {{"build", dir.path().string(), "-o", out, "--viewer", viewer}, 1, "it is a directory"},
+      {{"build", dir.file("euro.txt"), "-o", out, "--viewer", viewer},
+       1,
+       dir.file("euro.txt") + ": line 2, column 4: character U+20AC has no code page 437 form"},
+      {{"build", dir.file("empty.txt"), "-o", out, "--viewer", viewer}, 1, "the document is empty"},
+      {{"build", dir.file("long.txt"), "-o", out, "--viewer", viewer}, 1, "16001 lines"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--name", "TOOLONG12"}, 1, "--name \"TOOLONG12\" has 9 characters; the field holds at most 8"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--title", std::string(31, 't')}, 1, "at most 30"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--date", "12/20/2026 10:00"}, 1, "at most 14"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", std::string(26, 'o')}, 1, "at most 25"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--title", "\xE2\x82\xAC"}, 1, "--title: character U+20AC"},
+      {{"build", text, "-o", out, "--viewer", dir.file("plain.bin")}, 1, "neither ELF nor MZ"},
+      {{"build", text, "-o", out, "--viewer", dir.file("noblock.exe")}, 1, "no defaults block found"},
+      {{"build", text, "-o", out, "--viewer", dir.file("none")}, 1, "cannot read " + dir.file("none")},
+      {{"build", text, "-o", out, "--viewer", viewer, "--logo", dir.file("bad.add")}, 1, "bad.add: not a logo block"},
+      {{"build", text, "--viewer", viewer}, 2, "-o OUTPUT is missing"},
+      {{"build", text, text, "-o", out, "--viewer", viewer}, 2, "build takes one TEXTFILE"},
+      {{"build", text, "-o", out, "--colour", "red"}, 2, "unknown option --colour"},
+      {{"build", text, "-o"}, 2, "-o needs a value"},
+      {{"build", text, "-o", out, "--encoding", "latin1"}, 2, "--encoding takes auto, utf-8 or cp437"},
+      {{"build", text, "-o", out, "--tabs", "-1"}, 2, "--tabs takes"},
+      {{"build", text, "-o", out, "--tabs", "8x"}, 2, "--tabs takes"},
+      {{}, 2, "no command given"},
+      {{"bind", text}, 2, "unknown command \"bind\""},
+  };
+  for (const Case& c : cases) {
+    writeBytes(out, "old contents");
+    PackRun run = pack(c.args);
+    std::string where = c.args.empty() ? "(none)" : c.args.back();
+    EXPECT_EQ(run.status, c.status) << where << ": " << run.err;
+    EXPECT_TRUE(run.err.starts_with("vuex-pack: ")) << run.err;
+    EXPECT_TRUE(contains(run.err, c.message)) << run.err;
+    EXPECT_EQ(contains(run.err, "Usage: vuex-pack build"), c.status == 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readBytes(out), "old contents") << where;
+  }
+  // No temporary file is left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+TEST(VuexPackCommand, HelpGoesToStandardOutput) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"build", "--help"}}) {
+    PackRun run = pack(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("Usage: vuex-pack build TEXTFILE -o OUTPUT")) << run.out;
+    EXPECT_TRUE(contains(run.out, "emblem")) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(VuexPackInfo, ABareViewerAndDamagedFiles) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  PackRun bare = pack({"info", viewer});
+  EXPECT_EQ(bare.status, 0);
+  EXPECT_EQ(bare.out, "name: NEWSDOC1\ntitle: Text file viewer             >\ndate: 10/31/19 19:39\n"
+                      "options: /-MONO /PLPT1: /DOS . ***\nimage_end: 2048\ndocument: none\n");
+  writeBytes(dir.file("doc.txt"), "a\nb\n");
+  ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("P"), "--viewer", viewer}).status, 0);
+  std::string built = readBytes(dir.file("P"));
+  writeBytes(dir.file("short"), built.substr(0, built.size() - 3));
+  writeBytes(dir.file("count"), std::string(built).replace(2048 + 62 + 4, 2, littleEndian(16001, 2)));
+  struct Case {
+    std::string file, message;
+  } cases[] = {
+      {"short", "short: Damaged document in program file: line 2 ends past the end of the file"},
+      {"count", "count: Damaged document in program file: line count 16001"},
+      {"missing", "cannot read"},
+  };
+  for (const Case& c : cases) {
+    PackRun run = pack({"info", dir.file(c.file)});
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_TRUE(contains(run.err, c.message)) << run.err;
+  }
+  EXPECT_EQ(pack({"info"}).status, 2);
+}
+
+TEST(VuexPackPatch, RewritesFieldsInPlace) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("doc.txt"), "a\nb\n");
+  ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("P"), "--viewer", viewer}).status, 0);
+  chmod(dir.file("P").c_str(), 0750);
+  std::string before = readBytes(dir.file("P"));
+
+  PackRun run = pack({"patch", dir.file("P"), "--title", "Patched", "--options", "/DOS"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string expected = before;
+  expected.replace(64 + 16 + 6, 30, "Patched" + std::string(23, ' '));
+  expected.replace(64 + 76 + 4, 25, "/DOS" + std::string(21, ' '));
+  EXPECT_EQ(readBytes(dir.file("P")), expected);
+  EXPECT_EQ(modeOf(dir.file("P")), 0750u);
+  EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), "/DOS" + std::string(21, ' '));
+
+  // Invoked as patchkit, the tool patches without a command word.
+  ASSERT_EQ(pack({dir.file("P"), "--name", "VUEX"}, "/usr/local/bin/patchkit").status, 0);
+  EXPECT_EQ(readDefaultsBlock(dir.file("P")).buildName(), "VUEX");
+
+  std::string patched = readBytes(dir.file("P"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"patch", dir.file("P"), "--date", "far too long a date"}, 1, "at most 14"},
+      {{"patch", dir.file("P")}, 2, "patch needs at least one of"},
+      {{"patch", dir.file("P"), "--logo", "x"}, 2, "unknown option --logo"},
+      {{"patch", dir.file("doc.txt"), "--name", "X"}, 1, "neither ELF nor MZ"},
+  };
+  for (const Case& c : cases) {
+    PackRun bad = pack(c.args);
+    EXPECT_EQ(bad.status, c.status) << bad.err;
+    EXPECT_TRUE(contains(bad.err, c.message)) << bad.err;
+    EXPECT_EQ(readBytes(dir.file("P")), patched);
+  }
+}
+
+TEST(VuexPackEmblem, MakesALogoBlockTheBuilderTakes) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("eye.txt"), defaultEmblemDrawing());
+  writeBytes(dir.file("one.txt"), "code 1\n" + glyphRows("########") + "text 1 1\n");
+  ASSERT_EQ(pack({"emblem", dir.file("eye.txt"), "-o", dir.file("EMBLEM.ADD")}).status, 0);
+  EXPECT_EQ(readBytes(dir.file("EMBLEM.ADD")), defaultLogoBlock());
+  ASSERT_EQ(pack({"emblem", dir.file("one.txt"), "-o", dir.file("ONE.ADD")}).status, 0);
+  writeBytes(dir.file("doc.txt"), "x\n");
+  ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("P"), "--viewer", viewer, "--logo", dir.file("ONE.ADD")}).status, 0);
+  std::string built = readBytes(dir.file("P"));
+  EXPECT_EQ(built.substr(2048, 25), readBytes(dir.file("ONE.ADD")));
+  EXPECT_TRUE(contains(pack({"info", dir.file("P")}).out, "logo_glyphs: 1\nlogo_text_length: 2\n"));
+
+  writeBytes(dir.file("bad.txt"), "code 1\n#\n");
+  PackRun bad = pack({"emblem", dir.file("bad.txt"), "-o", dir.file("BAD.ADD")});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "vuex-pack: " + dir.file("bad.txt") + ": line 2: a glyph row has 1 characters; 8 expected\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("BAD.ADD")));
+  EXPECT_EQ(pack({"emblem", dir.file("one.txt")}).status, 2);
+}
+
+// Runs a shell command; returns its exit status and standard output.
+std::pair<int, std::string> shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(VuexPackBinary, BuildsFromTheViewerBesideIt) {
+  std::string tool = std::string(VUEX_BIN_DIR) + "/vuex-pack";
+  if (testing::builtViewer().empty() || !std::filesystem::exists(tool)) GTEST_SKIP() << "the binaries are not built";
+  TempDir dir;
+  writeBytes(dir.file("doc.txt"), kText);
+  auto [status, out] = shell(tool + " build " + dir.file("doc.txt") + " -o " + dir.file("DOC") +
+                             " --name VUEXDOC --title 'VUEX manual' --date 12/20/26");
+  ASSERT_EQ(status, 0);
+  ViewerFile viewer = readViewer(testing::builtViewer());
+  auto [infoStatus, info] = shell(tool + " info " + dir.file("DOC"));
+  EXPECT_EQ(infoStatus, 0);
+  EXPECT_TRUE(contains(info, "name: VUEXDOC\ntitle: VUEX manual\ndate: 12/20/26\n")) << info;
+  EXPECT_TRUE(contains(info, "image_end: " + std::to_string(viewer.imageEnd) + "\n")) << info;
+  EXPECT_TRUE(contains(info, "lines: 6\nlongest_line: 12\n")) << info;
+  EXPECT_NE(modeOf(dir.file("DOC")) & 0100, 0u);
+  EXPECT_EQ(shell(tool + " build 2>/dev/null").first, 2);
+  EXPECT_EQ(shell(tool + " build " + dir.file("missing") + " -o " + dir.file("X") + " 2>/dev/null").first, 1);
+  EXPECT_EQ(shell(tool + " --help").first, 0);
+  // The tool under the name patchkit patches.
+  std::filesystem::create_symlink(tool, dir.file("patchkit"));
+  EXPECT_EQ(shell(dir.file("patchkit") + " " + dir.file("DOC") + " --title Renamed").first, 0);
+  EXPECT_TRUE(contains(shell(tool + " info " + dir.file("DOC")).second, "title: Renamed\n"));
+}
+
+}  // namespace
+}  // namespace vuex::pack

@@ -1,0 +1,90 @@
+// The document builder as a library: reading a text into code page 437 lines,
+// the document and logo blocks, the defaults fields of a program file, and the
+// vuex-pack command itself (build, info, patch, emblem).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vuex::pack {
+
+// A failure the user is told about; the message names what is wrong.
+struct PackError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class Encoding { automatic, utf8, cp437 };
+
+struct TextOptions {
+  Encoding encoding = Encoding::automatic;
+  int tabs = 8;  // tab stops every N columns; 0 keeps tabs
+};
+
+// The lines of a text file in code page 437, line ends removed. A line ends at
+// CR LF, LF or a lone CR; a trailing byte 26 and a UTF-8 byte order mark are
+// dropped. Throws PackError for a character that cannot be stored (with its
+// line and column), invalid UTF-8 under Encoding::utf8, an empty text, or more
+// lines than a document holds.
+std::vector<std::string> readTextLines(std::string_view bytes, const TextOptions& options);
+
+// A text as code page 437 bytes: transcoded when it is valid UTF-8, taken as
+// it is otherwise. Throws PackError for a character with no code page 437 form.
+std::string textToCp437(std::string_view text);
+
+// The document block: headerLength, lineCount, longestLine, lineEnds[0..N],
+// then every line followed by CR LF, then one byte 26.
+std::string documentBlock(const std::vector<std::string>& lines);
+
+// Logo blocks in the EMBLEM.ADD format: length, text length T, glyph count G,
+// G records of a code byte and 16 bitmap bytes, then the T text bytes.
+std::string defaultLogoBlock();
+std::string defaultEmblemDrawing();
+std::string logoBlockFromDrawing(std::string_view drawing);  // throws PackError
+void checkLogoBlock(std::string_view block);                  // throws PackError
+
+// Defaults field values to write; an empty slot keeps what the file stores.
+// Values are given as typed (UTF-8 or code page 437 bytes).
+using FieldValues = std::array<std::optional<std::string>, 4>;
+// The stored form of a value: code page 437, padded with blanks to the
+// field's width. Throws PackError when it does not fit or cannot be stored.
+std::string storedFieldValue(int field, const std::string& value);
+
+// A program file that carries the viewer: its bytes, where its image ends and
+// where its defaults block stands. Throws PackError when it is not a viewer.
+struct ViewerFile {
+  std::string bytes;
+  int64_t imageEnd = 0;
+  size_t defaultsOffset = 0;
+  unsigned mode = 0755;  // permission bits
+};
+ViewerFile readViewer(const std::string& path);
+// Writes the given values into the defaults block at defaultsOffset.
+void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values);
+
+// The bound program: the viewer's image with the fields written, the logo
+// block and the document block.
+std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
+                         const std::vector<std::string>& lines, const FieldValues& values);
+
+// The `key: value` lines that `vuex-pack info` prints. Throws PackError.
+std::string describeProgram(const std::string& path);
+
+// Whole-file I/O. writeFileAtomically writes a temporary file beside path,
+// syncs it and renames it over path, so path is never left half-written.
+std::string readFile(const std::string& path);
+void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode);
+
+// The command: args are the arguments after the program name; programName is
+// argv[0] (a base name of "patchkit" runs patch). Returns the exit status:
+// 0 done, 1 bad input (nothing written), 2 wrong usage.
+int runPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const std::string& programName = "vuex-pack");
+std::string usageText();
+
+}  // namespace vuex::pack

@@ -1,0 +1,319 @@
+// The command loop: one key or legend click at a time, each command a small
+// procedure found through one table.
+#include "viewer/command_loop.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "app/program.h"
+#include "output/copy_print.h"
+#include "output/printer_control.h"
+#include "output/text_search.h"
+#include "viewer/help_screen.h"
+#include "viewer/page_drawing.h"
+#include "viewer/prompt_line.h"
+
+namespace vuex {
+
+int commandCode(const std::string& keyText) {
+  if (keyText.empty()) return 0;
+  if (keyText[0] == '\0' && keyText.size() >= 2) return -static_cast<int>(static_cast<unsigned char>(keyText[1]));
+  return static_cast<unsigned char>(keyText[0]);
+}
+
+int legendClickCode(int column) {
+  struct Range {
+    int first, last, code;
+  };
+  static const Range ranges[] = {
+      {4, 12, key::F1},     {14, 18, key::Esc},   {20, 26, key::AltM}, {28, 34, key::AltB},
+      {36, 42, key::AltC},  {44, 49, key::PgUp},  {51, 56, key::PgDn}, {58, 63, 'f'},
+      {65, 69, key::F3},    {71, 71, key::Left},  {73, 73, key::Right}, {75, 75, key::Up},
+      {77, 77, key::Down},
+  };
+  for (const Range& range : ranges)
+    if (column >= range.first && column <= range.last) return range.code;
+  return 0;
+}
+
+namespace {
+
+int lastTextLine(const Program& program) {
+  return std::min(program.view.topLine + program.view.pageStep + 2, program.document.lineCount);
+}
+
+void redraw(Program& program) { drawPage(program); }
+
+void moveUp(Program& program) {
+  if (program.view.topLine > 1) --program.view.topLine, redraw(program);
+}
+
+void moveDown(Program& program) {
+  if (program.view.topLine < program.document.lineCount) ++program.view.topLine, redraw(program);
+}
+
+void pageUp(Program& program) {
+  ViewState& view = program.view;
+  view.topLine = view.topLine > view.pageStep ? view.topLine - view.pageStep : 1;
+  redraw(program);
+}
+
+void pageDown(Program& program) {
+  ViewState& view = program.view;
+  if (view.topLine <= program.document.lineCount - view.pageStep) view.topLine += view.pageStep, redraw(program);
+}
+
+void goHome(Program& program) {
+  program.view.topLine = 1;
+  redraw(program);
+}
+
+void goEnd(Program& program) {
+  program.view.topLine = std::max(program.document.lineCount - program.view.pageStep, 1);
+  redraw(program);
+}
+
+// The widest left column: the end of the longest line in screen column 80.
+int32_t farRightColumn(const Program& program) {
+  return std::max<int32_t>(program.document.longestLine - 79, 1);
+}
+
+void moveLeft(Program& program) {
+  if (program.view.leftColumn > 1) --program.view.leftColumn, redraw(program);
+}
+
+void moveRight(Program& program) {
+  if (program.view.leftColumn <= program.document.longestLine - 80) ++program.view.leftColumn, redraw(program);
+}
+
+void tabRight(Program& program) {
+  ViewState& view = program.view;
+  if (static_cast<int64_t>(view.leftColumn) + 8 > program.document.longestLine - 79)
+    view.leftColumn = farRightColumn(program);
+  else
+    view.leftColumn += 8;
+  redraw(program);
+}
+
+void tabLeft(Program& program) {
+  ViewState& view = program.view;
+  view.leftColumn = view.leftColumn < 9 ? 1 : view.leftColumn - 8;
+  redraw(program);
+}
+
+void farRight(Program& program) {
+  program.view.leftColumn = farRightColumn(program);
+  redraw(program);
+}
+
+void farLeft(Program& program) {
+  program.view.leftColumn = 1;
+  redraw(program);
+}
+
+// Clears the status row in the status colours and asks a question there.
+void askOnStatusRow(Program& program, const std::string& question) {
+  ConsoleServices& console = program.console;
+  const ColorPair& status = program.colors.status;
+  console.setColors(status.foreground, status.background);
+  console.moveCursor(program.view.pageStep + 5, 1);
+  console.clearToEndOfLine();
+  console.printText(question, false);
+}
+
+void finishPrompt(Program& program) {
+  program.console.setColors(program.colors.normal.foreground, program.colors.normal.background);
+  redraw(program);
+}
+
+void goToLine(Program& program, const std::string& lastKey) {
+  bool relative = lastKey == "+" || lastKey == "-";
+  askOnStatusRow(program, relative ? "Number of lines? " : "Goto which line? ");
+  const ColorPair& status = program.colors.status;
+  std::string answer =
+      editField(program, 18, program.view.pageStep + 5, "", 5, status.foreground, status.background);
+  if (!answer.empty()) {
+    long long n = roundHalfEven(leadingNumber(answer, true));
+    long long lineCount = program.document.lineCount;
+    long long top = program.view.topLine;
+    if (lastKey == "+") n = std::min(top + n, lineCount);
+    if (lastKey == "-") n = std::max(top - n, 1LL);
+    if (n >= 1 && n <= lineCount) program.view.topLine = static_cast<int>(n);
+  }
+  finishPrompt(program);
+}
+
+void searchPrompt(Program& program) {
+  askOnStatusRow(program, "Search for what character string? ");
+  const ColorPair& status = program.colors.status;
+  std::string answer =
+      editField(program, 35, program.view.pageStep + 5, "", 20, status.foreground, status.background);
+  if (!answer.empty()) {
+    ViewState& view = program.view;
+    view.searchText = upperCase(answer);
+    view.foundPosition = 1;
+    view.foundLine = 1;
+    findText(program, view.searchText, 1, true);
+  }
+  finishPrompt(program);
+}
+
+void searchNext(Program& program) {
+  findText(program, program.view.searchText, program.view.foundPosition + 1, true);
+  redraw(program);
+}
+
+void searchPrior(Program& program) {
+  findText(program, program.view.searchText, -(program.view.foundPosition + 1), true);
+  redraw(program);
+}
+
+void markTop(Program& program) {
+  ViewState& view = program.view;
+  if (program.document.lineCount < 1) return;
+  int t = view.topLine;
+  if (view.markFirst == 0) {
+    view.markFirst = view.markLast = t;
+  } else {
+    view.markFirst = t;
+    if (t > view.markLast) std::swap(view.markFirst, view.markLast);
+  }
+  redraw(program);
+}
+
+void markBottom(Program& program) {
+  ViewState& view = program.view;
+  if (program.document.lineCount < 1) return;
+  int b = lastTextLine(program);
+  if (view.markFirst == 0) {
+    view.markFirst = view.markLast = b;
+  } else {
+    view.markLast = b;
+    if (b < view.markFirst) std::swap(view.markFirst, view.markLast);
+  }
+  redraw(program);
+}
+
+void unmark(Program& program) {
+  program.view.markFirst = program.view.markLast = 0;
+  redraw(program);
+}
+
+void copyLines(Program& program) {
+  if (program.document.lineCount < 1) return program.console.beep();
+  copyOrPrint(program, "COPY");
+  redraw(program);
+}
+
+void printLines(Program& program) {
+  if (program.document.lineCount < 1) return program.console.beep();
+  copyOrPrint(program, "PRINT");
+  redraw(program);
+}
+
+void switchRows(Program& program) {
+  ViewState& view = program.view;
+  ConsoleServices& console = program.console;
+  if (view.pageStep > 20)
+    view.pageStep = 20;
+  else
+    view.pageStep = console.vgaPresent() ? 45 : console.egaPresent() ? 38 : 20;
+  console.setScreenRows(view.pageStep + 5);
+  redraw(program);
+}
+
+void switchRuler(Program& program) {
+  program.view.rulerOn = 1 - program.view.rulerOn;
+  redraw(program);
+}
+
+void commandShell(Program& program) {
+  ConsoleServices& console = program.console;
+  if (!program.settings.dosAccess) return console.beep();
+  console.moveCursor(program.view.pageStep + 5, 1);
+  console.printText("Type EXIT to return to VUEX", true);
+  console.runShell();
+  redraw(program);
+}
+
+void helpScreen(Program& program) {
+  showHelpScreen(program);
+  redraw(program);
+}
+
+void pageEject(Program& program) { ejectPage(program); }
+
+void nothing(Program&) {}
+
+using Command = void (*)(Program&);
+
+const std::map<int, Command>& commandTable() {
+  static const std::map<int, Command> table = {
+      {key::Up, moveUp},          {key::Down, moveDown},       {key::PgUp, pageUp},
+      {key::PgDn, pageDown},      {key::Home, goHome},         {key::End, goEnd},
+      {key::Left, moveLeft},      {key::Right, moveRight},     {key::Tab, tabRight},
+      {key::ShiftTab, tabLeft},   {key::CtrlRight, farRight},  {key::CtrlLeft, farLeft},
+      {'\\', searchPrompt},       {'/', searchPrompt},         {'F', searchPrompt},
+      {'f', searchPrompt},        {key::F3, searchNext},       {key::F9, searchPrior},
+      {key::AltM, markTop},       {key::AltB, markBottom},     {key::AltU, unmark},
+      {key::AltC, copyLines},     {key::AltD, copyLines},      {key::AltP, printLines},
+      {key::AltE, switchRows},    {key::AltR, switchRuler},    {key::AltJ, commandShell},
+      {key::AltG, commandShell},  {key::F1, helpScreen},       {key::CtrlF, pageEject},
+      {key::CtrlP, pageEject},    {key::CtrlPgUp, nothing},    {key::CtrlPgDn, nothing},
+  };
+  return table;
+}
+
+bool isGoToLineKey(int code) { return code == '#' || code == '+' || code == '-' || code == 'G' || code == 'g'; }
+
+// A mouse press turned into the command code it stands for; 0 for none.
+int mouseCommand(Program& program) {
+  auto [left, right] = program.console.mousePresses();
+  if (right > 0) return key::Esc;
+  if (left == 0) return 0;
+  auto [row, col] = program.console.mousePosition();
+  return row == 1 ? legendClickCode(col) : 0;
+}
+
+}  // namespace
+
+int runCommandLoop(Program& program) {
+  std::string lastKey;
+  while (true) {
+    std::string keyText = program.console.readKey();
+    bool mouseRead = false;
+    int code = 0;
+    if (!keyText.empty()) {
+      lastKey = keyText;
+      code = commandCode(keyText);
+    } else if (program.mouseButtons > 0 && program.view.rulerOn == 0) {
+      mouseRead = true;
+      code = mouseCommand(program);
+    }
+    if (code == 0) {
+      // Nothing to do: block until input. With the ruler on, presses stay counted.
+      if (keyText.empty() && !mouseRead) {
+        program.console.waitForInput(-1, false);
+      } else if (keyText.empty()) {
+        program.console.waitForInput(-1, true);
+      } else {
+        program.console.beep();
+      }
+      continue;
+    }
+    if (code == key::Esc) return 0;
+    if (isGoToLineKey(code)) {
+      goToLine(program, keyText.empty() ? std::string(1, static_cast<char>(code)) : lastKey);
+      continue;
+    }
+    auto command = commandTable().find(code);
+    if (command == commandTable().end()) {
+      program.console.beep();
+      continue;
+    }
+    command->second(program);
+  }
+}
+
+}  // namespace vuex

@@ -1,0 +1,391 @@
+// Console services over the in-memory screen buffer. Cursor output, direct
+// writes, keys, mouse counts and the clock; the terminal only presents.
+#include "viewer/console_services.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace vuex {
+
+int attributeOf(int foreground, int background) {
+  int attribute = (background & 15) * 16 + (foreground & 15);
+  if (foreground & 16) attribute |= 128;
+  return attribute & 255;
+}
+
+ConsoleServices::ConsoleServices(Terminal& terminal) : terminal_(terminal) {}
+
+// ---- direct screen writing ----
+
+void ConsoleServices::writeText(std::string_view text, int row, int col, int attribute) {
+  int index = (row - 1) * kScreenColumns + (col - 1);
+  for (unsigned char ch : text) {
+    if (index < 0 || index >= static_cast<int>(screen_.cells.size())) break;
+    screen_.cells[index] = Cell{ch, static_cast<uint8_t>(attribute)};
+    ++index;
+  }
+}
+
+void ConsoleServices::setAttributes(int firstRow, int firstCol, int lastRow, int lastCol, int attribute) {
+  for (int row = std::max(firstRow, 1); row <= std::min(lastRow, screen_.rows); ++row)
+    for (int col = std::max(firstCol, 1); col <= std::min(lastCol, kScreenColumns); ++col)
+      screen_.at(row, col).attr = static_cast<uint8_t>(attribute);
+}
+
+void ConsoleServices::clearToEndOfLine() {
+  if (!screen_.inside(cursorRow_, cursorCol_)) return;
+  uint8_t attribute = screen_.at(cursorRow_, cursorCol_).attr;
+  for (int col = cursorCol_; col <= kScreenColumns; ++col) screen_.at(cursorRow_, col) = Cell{' ', attribute};
+}
+
+// ---- video adapter ----
+
+bool ConsoleServices::vgaPresent() { return terminal_.availableRows() >= 50; }
+bool ConsoleServices::egaPresent() { return terminal_.availableRows() >= 43; }
+
+void ConsoleServices::setScreenRows(int rows) {
+  screen_.resize(rows);  // a new display mode: blank screen, standard glyphs
+  screen_.glyphOverrides.clear();
+  cursorRow_ = cursorCol_ = 1;
+  cursorWaiting_ = false;
+}
+
+// ---- cursor output ----
+
+static int cursorAttribute(int foreground, int background) { return attributeOf(foreground, background & 7); }
+
+void ConsoleServices::clearScreen() {
+  std::fill(screen_.cells.begin(), screen_.cells.end(),
+            Cell{' ', static_cast<uint8_t>(cursorAttribute(foreground_, background_))});
+  cursorRow_ = cursorCol_ = 1;
+  cursorWaiting_ = false;
+}
+
+void ConsoleServices::setColors(int foreground, int background) {
+  foreground_ = std::clamp(foreground, 0, 31);
+  background_ = std::clamp(background, 0, 15);
+}
+
+void ConsoleServices::moveCursor(int row, int col) {
+  cursorRow_ = std::clamp(row, 1, screen_.rows);
+  cursorCol_ = std::clamp(col, 1, kScreenColumns);
+  cursorWaiting_ = false;
+}
+
+void ConsoleServices::scrollUp() {
+  auto& cells = screen_.cells;
+  std::move(cells.begin() + kScreenColumns, cells.end(), cells.begin());
+  std::fill(cells.end() - kScreenColumns, cells.end(),
+            Cell{' ', static_cast<uint8_t>(cursorAttribute(foreground_, background_))});
+}
+
+void ConsoleServices::lineFeed() {
+  cursorWaiting_ = false;
+  cursorCol_ = 1;
+  if (cursorRow_ >= screen_.rows)
+    scrollUp();
+  else
+    ++cursorRow_;
+}
+
+void ConsoleServices::putChar(uint8_t ch) {
+  if (cursorWaiting_) lineFeed();
+  screen_.at(cursorRow_, cursorCol_) = Cell{ch, static_cast<uint8_t>(cursorAttribute(foreground_, background_))};
+  if (cursorCol_ == kScreenColumns)
+    cursorWaiting_ = true;
+  else
+    ++cursorCol_;
+}
+
+void ConsoleServices::printText(std::string_view text, bool lineBreak) {
+  for (unsigned char ch : text) putChar(ch);
+  if (lineBreak) lineFeed();
+  if (!fullScreen_) terminal_.writePlain(lineBreak ? std::string(text) + "\n" : std::string(text));
+}
+
+// Expands a template: "\ \" text fields and "#" number fields, filled in order.
+std::string formatTemplate(std::string_view templ, const std::vector<TemplateItem>& items) {
+  std::string out;
+  size_t next = 0;
+  auto itemText = [&](bool number) -> std::string {
+    if (next >= items.size()) return number ? std::string() : std::string();
+    const TemplateItem& item = items[next++];
+    if (auto* text = std::get_if<std::string>(&item)) return *text;
+    return std::to_string(std::get<long long>(item));
+  };
+  for (size_t i = 0; i < templ.size();) {
+    char ch = templ[i];
+    if (ch == '\\') {
+      size_t close = templ.find('\\', i + 1);
+      bool blanks = close != std::string_view::npos &&
+                    templ.substr(i + 1, close - i - 1).find_first_not_of(' ') == std::string_view::npos;
+      if (blanks) {
+        size_t width = close - i + 1;
+        std::string value = itemText(false);
+        value.resize(width, ' ');
+        out += value;
+        i = close + 1;
+        continue;
+      }
+    } else if (ch == '#') {
+      size_t end = templ.find_first_not_of('#', i);
+      if (end == std::string_view::npos) end = templ.size();
+      size_t width = end - i;
+      std::string digits = itemText(true);
+      if (digits.size() > width)
+        out += "%" + digits;
+      else
+        out += std::string(width - digits.size(), ' ') + digits;
+      i = end;
+      continue;
+    }
+    out.push_back(ch);
+    ++i;
+  }
+  return out;
+}
+
+void ConsoleServices::printTemplate(std::string_view templ, const std::vector<TemplateItem>& items, bool lineBreak) {
+  printText(formatTemplate(templ, items), lineBreak);
+}
+
+int ConsoleServices::cellChar(int row, int col) const {
+  return screen_.inside(row, col) ? screen_.at(row, col).ch : 0;
+}
+
+int ConsoleServices::cellAttribute(int row, int col) const {
+  return screen_.inside(row, col) ? screen_.at(row, col).attr : 0;
+}
+
+// ---- keyboard, sound, clock, shell ----
+
+void ConsoleServices::handleEvent(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::Key:
+      keys_.push_back(event.key);
+      break;
+    case InputEvent::Kind::Press:
+      pointerX_ = 8 * (event.col - 1) + 3;
+      pointerY_ = 8 * (event.row - 1) + 3;
+      clampPointer();
+      if (event.button == 2)
+        ++rightPresses_;
+      else
+        ++leftPresses_;
+      break;
+    case InputEvent::Kind::Motion:
+      pointerX_ = 8 * (event.col - 1) + 3;
+      pointerY_ = 8 * (event.row - 1) + 3;
+      clampPointer();
+      break;
+    case InputEvent::Kind::Resize:
+      if (fullScreen_) terminal_.present(screen_);
+      break;
+  }
+}
+
+void ConsoleServices::pump(int timeoutMs) {
+  while (auto event = terminal_.nextEvent(timeoutMs)) {
+    handleEvent(*event);
+    timeoutMs = 0;
+  }
+}
+
+std::string ConsoleServices::readKey() {
+  if (keys_.empty()) pump(0);
+  if (keys_.empty()) return {};
+  std::string key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void ConsoleServices::beep() {
+  present();
+  terminal_.beep();
+}
+
+double ConsoleServices::secondsSinceMidnight() { return terminal_.secondsSinceMidnight(); }
+double ConsoleServices::elapsedSeconds() { return terminal_.monotonicSeconds(); }
+
+void ConsoleServices::runShell() {
+  present();
+  terminal_.runShell();
+  keys_.clear();  // keys typed in the shell belong to the shell
+  leftPresses_ = rightPresses_ = 0;
+  if (fullScreen_) terminal_.present(screen_);
+}
+
+// ---- mouse ----
+
+int ConsoleServices::mouseReset() {
+  pointerVisible_ = false;
+  pointerX_ = 320;
+  pointerY_ = 100;
+  leftPresses_ = rightPresses_ = 0;
+  return terminal_.hasMouse() ? 2 : 0;
+}
+
+std::pair<int, int> ConsoleServices::mousePosition() {
+  pump(0);
+  return {pointerY_ / 8 + 1, pointerX_ / 8 + 1};
+}
+
+void ConsoleServices::mouseMoveTo(int row, int col) {
+  pointerX_ = 8 * (col - 1) + 3;
+  pointerY_ = 8 * (row - 1) + 3;
+  clampPointer();
+}
+
+std::pair<int, int> ConsoleServices::mousePresses() {
+  pump(0);
+  std::pair<int, int> counts{leftPresses_, rightPresses_};
+  leftPresses_ = rightPresses_ = 0;
+  return counts;
+}
+
+void ConsoleServices::mouseLimit(int xMin, int yMin, int xMax, int yMax) {
+  limitXMin_ = xMin;
+  limitYMin_ = yMin;
+  limitXMax_ = xMax;
+  limitYMax_ = yMax;
+  clampPointer();
+}
+
+void ConsoleServices::clampPointer() {
+  pointerX_ = std::clamp(pointerX_, limitXMin_, std::max(limitXMin_, limitXMax_));
+  pointerY_ = std::clamp(pointerY_, limitYMin_, std::max(limitYMin_, limitYMax_));
+}
+
+void ConsoleServices::setMotionTracking(bool on) {
+  if (motionReports_ == on) return;
+  motionReports_ = on;
+  terminal_.setMotionReports(on);
+}
+
+// ---- glyphs ----
+
+void ConsoleServices::loadGlyph(uint8_t code, const GlyphBitmap& bitmap) { screen_.glyphOverrides[code] = bitmap; }
+void ConsoleServices::reloadStandardGlyphs() { screen_.glyphOverrides.clear(); }
+
+// ---- waiting and the terminal's modes ----
+
+void ConsoleServices::present() {
+  if (fullScreen_) terminal_.present(screen_);
+}
+
+void ConsoleServices::waitForInput(double maxSeconds, bool wakeOnPress) {
+  present();
+  auto ready = [&] { return !keys_.empty() || (wakeOnPress && (leftPresses_ > 0 || rightPresses_ > 0)); };
+  if (ready()) return;
+  double deadline = maxSeconds < 0 ? -1 : elapsedSeconds() + maxSeconds;
+  // Wait at least once, so that a tiny remainder still lets the clock move on.
+  for (bool first = true;; first = false) {
+    int timeoutMs = -1;
+    if (deadline >= 0) {
+      double remaining = deadline - elapsedSeconds();
+      if (remaining <= 0 && !first) return;
+      timeoutMs = std::max(1, static_cast<int>(std::ceil(remaining * 1000)));
+    }
+    auto event = terminal_.nextEvent(timeoutMs);
+    if (!event) continue;  // timed out (the deadline check ends it) or interrupted
+    handleEvent(*event);
+    if (event->kind != InputEvent::Kind::Resize) {
+      pump(0);
+      return;
+    }
+  }
+}
+
+void ConsoleServices::pauseForKey(double seconds) {
+  present();
+  if (!keys_.empty()) return;
+  terminal_.inputPending(static_cast<int>(seconds * 1000));
+}
+
+void ConsoleServices::enterFullScreen() {
+  if (fullScreen_) return;
+  terminal_.enterFullScreen();
+  fullScreen_ = true;
+}
+
+void ConsoleServices::leave() {
+  if (fullScreen_) terminal_.leave(screen_, cursorRow_, cursorCol_);
+  setMotionTracking(false);
+}
+
+// ---- text utilities ----
+
+void deleteCharAt(std::string& text, int position) {
+  if (position < 1 || position > static_cast<int>(text.size())) return;
+  text.erase(position - 1, 1);
+  text.push_back(' ');
+}
+
+void insertBlankAt(std::string& text, int position) {
+  if (position < 1 || position > static_cast<int>(text.size())) return;
+  text.insert(text.begin() + (position - 1), ' ');
+  text.pop_back();
+}
+
+std::string reverseText(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
+
+uint8_t upperCaseByte(uint8_t byte) {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(b);
+    for (int b = 'a'; b <= 'z'; ++b) t[b] = static_cast<uint8_t>(b - 32);
+    const uint8_t pairs[][2] = {
+        {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F}, {0x87, 0x80},
+        {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7}, {0x8D, 0xDE}, {0x91, 0x92},
+        {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA}, {0x97, 0xEB}, {0x98, 0x59}, {0x9B, 0x9D},
+        {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0}, {0xA3, 0xE9}, {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F},
+        {0xC6, 0xC7}, {0xE4, 0xE5}, {0xE7, 0xE8}, {0xEC, 0xED}};
+    for (auto& pair : pairs) t[pair[0]] = pair[1];
+    return t;
+  }();
+  return table[byte];
+}
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(upperCaseByte(static_cast<uint8_t>(ch)));
+  return out;
+}
+
+double leadingNumber(std::string_view text, bool skipBlanks) {
+  std::string s;
+  for (char ch : text)
+    if (!(skipBlanks && ch == ' ')) s.push_back(ch);
+  size_t i = 0;
+  std::string number;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.push_back(s[i++]);
+  bool digits = false;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) number.push_back(s[i++]), digits = true;
+  if (i < s.size() && s[i] == '.') {
+    number.push_back(s[i++]);
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) number.push_back(s[i++]), digits = true;
+  }
+  if (!digits) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+    size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent.push_back(s[j++]);
+    bool expDigits = false;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) exponent.push_back(s[j++]), expDigits = true;
+    if (expDigits) number += exponent;
+  }
+  double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
+}
+
+long long roundHalfEven(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (value > 9e18) return 9000000000000000000LL;
+  if (value < -9e18) return -9000000000000000000LL;
+  return static_cast<long long>(std::nearbyint(value));
+}
+
+}  // namespace vuex

@@ -1,0 +1,77 @@
+// The real terminal behind console services: ncursesw in a POSIX terminal,
+// with plain line output before the first page and a clean hand-back on every way out.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "viewer/screen_buffer.h"
+#include "viewer/terminal.h"
+
+namespace vuex {
+
+class NcursesTerminal : public Terminal {
+ public:
+  NcursesTerminal();  // touches nothing; the screen is taken in enterFullScreen
+  ~NcursesTerminal() override;
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  void writePlain(std::string_view cp437Text) override;
+  void enterFullScreen() override;
+  void present(const ScreenBuffer& screen) override;
+  std::optional<InputEvent> nextEvent(int timeoutMs) override;
+  bool inputPending(int timeoutMs) override;
+  bool hasMouse() override;
+  void setMotionReports(bool on) override;
+  void beep() override;
+  double monotonicSeconds() override;
+  double secondsSinceMidnight() override;
+  int availableRows() override;
+  void runShell() override;
+  void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
+
+ private:
+  void setUpKeys();
+  void setUpColors();
+  void drawScreen(const ScreenBuffer& screen);
+  void drawSizeNotice(const ScreenBuffer& screen);
+  std::optional<InputEvent> readEvent(int timeoutMs);
+  void queueKeyCode(int ncursesKey);
+  void queueCharacter(wchar_t character);
+  void queueMouse();
+  void queueCommand(int commandCode);
+  [[noreturn]] void terminateOnSignal(int signalNumber);
+  void writeMotionMode(bool on);
+  void repaintAfterEndwin(const ScreenBuffer& screen);
+  int attributesFor(uint8_t attribute, short& pair) const;
+  static void restoreAtExit();
+
+  bool fullScreen_ = false;
+  bool left_ = false;
+  bool mouseOk_ = false;
+  bool motionOn_ = false;
+  bool xtermMouse_ = false;    // the terminal speaks xterm mouse modes (motion needs mode 1003)
+  bool utf8_ = true;           // the locale can show the Unicode glyphs
+  bool hadAltScreen_ = false;  // the terminal description had smcup, which we blanked
+  int colorMode_ = 0;          // 0 none, 8 or 16 colours
+  bool pairZeroSwap_ = false;  // 8-colour terminals: grey on black lives in pair 0
+  std::optional<bool> mouseBeforeScreen_;
+  std::map<int, int> keyCodes_;  // ncurses key code -> command code
+  std::deque<InputEvent> queue_;
+  ScreenBuffer last_;            // the buffer last presented
+  bool presentedOnce_ = false;
+  int lastLines_ = 0, lastCols_ = 0, lastRows_ = 0;
+};
+
+// The Unicode block element (blank, quadrants, halves, full block or a
+// shade) whose per-quadrant ink best matches an 8x16 glyph bitmap.
+char32_t blockElementFor(const GlyphBitmap& bitmap);
+
+// The notice shown when the terminal is smaller than the screen.
+std::string sizeNotice(int neededRows, int lines, int cols);
+
+}  // namespace vuex

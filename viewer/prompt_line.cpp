@@ -1,0 +1,148 @@
+// The prompt line editor with its field cursor, and the timed key wait.
+#include "viewer/prompt_line.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/program.h"
+#include "viewer/command_loop.h"
+
+namespace vuex {
+
+static std::string trimTrailingBlanks(std::string text) {
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+void moveFieldCursor(Program& program, int col, int row, int foreground, int background) {
+  ConsoleServices& console = program.console;
+  FieldCursor& held = program.fieldCursor;
+  if (held.held && col == held.col && row == held.row) return;
+  if (col >= 1 && held.held) {
+    console.setColors(held.foreground, held.background);
+    console.moveCursor(held.row, held.col);
+    console.printText(std::string(1, static_cast<char>(console.cellChar(held.row, held.col))), false);
+  }
+  int newRow = std::abs(row), newCol = std::abs(col);
+  if (newCol == 0) {
+    held.held = false;
+    return;
+  }
+  int attribute = console.cellAttribute(newRow, newCol);
+  held = FieldCursor{true, newRow, newCol, attribute % 16, attribute / 16};
+  console.setColors(background, foreground > 7 ? foreground - 8 : foreground);
+  console.moveCursor(newRow, newCol);
+  console.printText(std::string(1, static_cast<char>(console.cellChar(newRow, newCol))), false);
+  if (program.mouseButtons > 0) console.mouseMoveTo(newRow, newCol);
+  console.setColors(foreground, background);
+}
+
+std::string editField(Program& program, int startCol, int row, const std::string& initial, int width,
+                      int foreground, int background) {
+  ConsoleServices& console = program.console;
+  bool mouse = program.mouseButtons > 0;
+  std::pair<int, int> pointerCell{1, 1};
+  if (mouse) {
+    pointerCell = console.mousePosition();
+    console.mouseHide();
+  }
+  std::string field = initial;
+  field.resize(width, ' ');
+  int cursorCol = startCol + static_cast<int>(std::min<size_t>(initial.size(), width));
+  bool insertMode = false;
+  auto printField = [&] {
+    console.setColors(foreground, background);
+    console.moveCursor(row, startCol);
+    console.printText(field, false);
+  };
+  printField();
+  if (mouse) {
+    console.mouseLimit(8 * startCol - 4, 8 * row - 4, 8 * (startCol + width - 1) - 4, 8 * row - 4);
+    console.mouseMoveTo(row, startCol);
+    console.mousePresses();
+    console.setMotionTracking(true);
+  }
+  moveFieldCursor(program, -cursorCol, -row, foreground, background);
+  std::string answer;
+  while (true) {
+    std::string keyText = console.readKey();
+    if (keyText.empty() && mouse) {
+      auto [pointerRow, pointerCol] = console.mousePosition();
+      if (pointerCol != cursorCol) {
+        cursorCol = pointerCol;
+        moveFieldCursor(program, cursorCol, row, foreground, background);
+      }
+      auto [left, right] = console.mousePresses();
+      if (left > 0 || right > 0) keyText = "\r";
+    }
+    if (keyText.empty()) {
+      console.waitForInput(-1, mouse);
+      continue;
+    }
+    int code = commandCode(keyText);
+    int p = cursorCol - startCol + 1;
+    if (code == key::Backspace) {
+      if (p > 1) {
+        deleteCharAt(field, p - 1);
+        --cursorCol;
+        printField();
+        moveFieldCursor(program, cursorCol, row, foreground, background);
+      }
+    } else if (code == key::Del) {
+      deleteCharAt(field, p);
+      printField();
+      program.fieldCursor.held = false;  // the reprint covered the cursor cell: show it anew
+      moveFieldCursor(program, cursorCol, row, foreground, background);
+    } else if (code == key::Left) {
+      if (p > 1) moveFieldCursor(program, --cursorCol, row, foreground, background);
+    } else if (code == key::Right) {
+      if (p < width) moveFieldCursor(program, ++cursorCol, row, foreground, background);
+    } else if (code == key::Ins) {
+      insertMode = true;
+    } else if (code >= 32 && code <= 126) {
+      if (insertMode) insertBlankAt(field, p);
+      field[p - 1] = static_cast<char>(code);
+      printField();
+      program.fieldCursor.held = false;  // as above; at the last position the cursor stays
+      if (p < width) ++cursorCol;
+      moveFieldCursor(program, cursorCol, row, foreground, background);
+    } else if (code == key::Enter) {
+      answer = trimTrailingBlanks(field);
+      break;
+    } else if (code == key::Esc) {
+      answer = initial;
+      break;
+    }
+  }
+  console.setAttributes(row, cursorCol, row, cursorCol, attributeOf(foreground, background));
+  if (mouse) {
+    console.setMotionTracking(false);
+    console.mouseLimit(1, 1, 640, 200);
+    console.mouseMoveTo(pointerCell.first, pointerCell.second);
+    console.mouseShow();
+  }
+  return answer;
+}
+
+std::string waitForKey(Program& program, int tenths) {
+  ConsoleServices& console = program.console;
+  bool mouse = program.mouseButtons > 0;
+  while (!console.readKey().empty()) {
+  }
+  // Elapsed time comes from a monotonic clock, so a wait across midnight ends on time.
+  double start = console.elapsedSeconds();
+  double limit = tenths == 0 ? 6000.0 : tenths / 10.0;
+  while (true) {
+    std::string keyText = console.readKey();
+    if (!keyText.empty()) return keyText;
+    if (mouse) {
+      auto [left, right] = console.mousePresses();
+      if (left > 0 || right > 0) return "X";
+    }
+    double remaining = limit - (console.elapsedSeconds() - start);
+    if (remaining <= 0) return "";
+    console.waitForInput(remaining, mouse);
+  }
+}
+
+}  // namespace vuex
