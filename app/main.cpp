@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   try {
     return vuex::runProgram(program);
   } catch (const std::exception& error) {
+    console.leave();  // the message must come after the terminal is back
     std::fprintf(stderr, "vuex: %s\n", error.what());
     return 1;
   }

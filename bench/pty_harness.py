@@ -9,6 +9,7 @@ program is started --runs times; every figure is the median over the runs.
 """
 
 import argparse
+import curses
 import fcntl
 import os
 import select
@@ -22,13 +23,15 @@ import time
 ROWS, COLS = 25, 80
 TERM = "xterm-256color"
 CLOCK_TICK = os.sysconf("SC_CLK_TCK")
-PAGE_SIZE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 
 
 def terminfo_keys():
     """What an xterm-256color sends for the keys, in keypad-transmit mode."""
-    import curses
-    curses.setupterm(TERM, sys.stdout.fileno() if sys.stdout.isatty() else os.open(os.devnull, os.O_WRONLY))
+    null = os.open(os.devnull, os.O_WRONLY)
+    try:
+        curses.setupterm(TERM, null)
+    finally:
+        os.close(null)
     names = {"Down": "kcud1", "PgDn": "knp", "End": "kend", "Home": "khome"}
     return {key: curses.tigetstr(cap) for key, cap in names.items()}
 

@@ -560,16 +560,17 @@ bool NcursesTerminal::hasMouse() {
   return *mouseBeforeScreen_;
 }
 
-void NcursesTerminal::writeMotionMode(bool on) {
+void NcursesTerminal::writeMotionMode(bool on, bool keepPresses) {
   if (!fullScreen_ || !mouseOk_ || !xtermMouse_) return;
   refresh();
-  writeOut(on ? "\033[?1003h" : "\033[?1003l");
+  // Resetting mode 1003 ends all mouse tracking, so presses (1000) come back on by hand.
+  writeOut(on ? "\033[?1003h" : keepPresses ? "\033[?1003l\033[?1000h" : "\033[?1003l");
   motionOn_ = on;
 }
 
 void NcursesTerminal::setMotionReports(bool on) {
   if (on == motionOn_ || left_) return;
-  writeMotionMode(on);
+  writeMotionMode(on, true);
 }
 
 void NcursesTerminal::beep() {
@@ -603,7 +604,7 @@ void NcursesTerminal::runShell() {
   bool motion = motionOn_;
   bool screen = fullScreen_ && !left_;
   if (screen) {
-    if (motion) writeMotionMode(false);
+    if (motion) writeMotionMode(false, false);
     def_prog_mode();
     curs_set(1);
     refresh();
@@ -637,7 +638,7 @@ void NcursesTerminal::runShell() {
     curs_set(0);
     clearok(curscr, TRUE);
     refresh();
-    if (motion) writeMotionMode(true);
+    if (motion) writeMotionMode(true, true);
     flushinp();  // keys typed in the shell are not for the viewer
   }
 }
@@ -688,7 +689,7 @@ void NcursesTerminal::leave(const ScreenBuffer& screen, int cursorRow, int curso
   if (!fullScreen_ || left_) return;
   last_ = screen;
   drawScreen(screen);
-  if (motionOn_) writeMotionMode(false);
+  if (motionOn_) writeMotionMode(false, false);
   left_ = true;
   curs_set(1);
   refresh();

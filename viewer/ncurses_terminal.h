@@ -45,7 +45,8 @@ class NcursesTerminal : public Terminal {
   void queueMouse();
   void queueCommand(int commandCode);
   [[noreturn]] void terminateOnSignal(int signalNumber);
-  void writeMotionMode(bool on);
+  // keepPresses: press reports stay on (while viewing); off before endwin.
+  void writeMotionMode(bool on, bool keepPresses);
   void repaintAfterEndwin(const ScreenBuffer& screen);
   int attributesFor(uint8_t attribute, short& pair) const;
   static void restoreAtExit();

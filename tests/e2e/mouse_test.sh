@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The mouse in tmux (SGR reports as xterm-256color sends them): legend clicks,
+# the wheel, pointer motion in a prompt field and a click that accepts it,
+# presses still reported afterwards, a right press that leaves.
+# Usage: mouse_test.sh BIN_DIR
+
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+bin=${1:?usage: mouse_test.sh BIN_DIR}
+for tool in vuex vuex-pack; do
+  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
+done
+e2e_init
+
+for i in $(seq 1 200); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/mouse.txt"
+"$bin/vuex-pack" build "$E2E_DIR/mouse.txt" -o "$E2E_DIR/mouse" --viewer "$bin/vuex" \
+  --title "Mouse" --date "01/01/26" >/dev/null || fail "vuex-pack build failed"
+
+# The field cursor shows as the cell in swapped colours: the "5" of "150".
+_field_cursor_on_5() { screen_colors | tail -1 | grep -qE $'line\\? 1\e\\[[0-9;]+m(\e\\[[0-9;]+m)?5'; }
+at() { wait_for_row 25 "Line +$1: +200 Col"; }
+press() { send_literal $'\e'"[<$1;$2;$3M"; }    # press BUTTON COL ROW
+release() { send_literal $'\e'"[<$1;$2;$3m"; }
+
+start_pane 80 25 "$E2E_DIR/mouse"
+at 1
+expect_eq "$(pane_format '#{mouse_standard_flag} #{mouse_sgr_flag} #{mouse_all_flag}')" "1 1 0" "presses reported in SGR form, no motion while viewing"
+
+press 0 53 1; release 0 53 1; at 21           # [PgDn]
+press 0 44 1; release 0 44 1; at 1            # [PgUp]
+press 0 77 1; release 0 77 1; at 2            # down arrow
+press 0 40 12; release 0 40 12                # a press off the legend does nothing...
+send Down; at 3                               # ...as the next key shows
+press 65 40 12; at 6                          # wheel down: three lines
+press 64 40 12; press 64 40 12; at 1          # wheel up twice, stopped at line 1
+pass "legend clicks and the wheel"
+
+# In the go-to-line field the pointer moves the field cursor; a click accepts.
+send G; wait_for_text "Goto which line?"
+expect_eq "$(pane_format '#{mouse_all_flag}')" 1 "motion reports while a field is edited"
+send 1 5 0
+press 35 19 25                                # motion to the field's second cell
+wait_until "the field cursor on column 19" 10 _field_cursor_on_5
+send 9                                        # overwrites the 5: "190"
+press 0 30 25; release 0 30 25
+at 190
+expect_eq "$(pane_format '#{mouse_all_flag} #{mouse_standard_flag}')" "0 1" "motion off after the field, presses still on"
+press 0 44 1; release 0 44 1; at 170
+pass "pointer motion and click in a prompt field, presses afterwards"
+
+press 2 10 10; release 2 10 10
+expect_eq "$(exit_status)" 0 "a right press leaves with status 0"
+expect_modes_restored
+expect_sane_stty
+pass "right press leaves, mouse reporting off"
+
+echo "mouse_test: all passed"
