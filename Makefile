@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test sanitize bench clean deps
+.PHONY: all build run test check sanitize bench clean deps
 
 all: build
 
@@ -19,14 +19,38 @@ build: $(BUILD)/build.ninja
 run: build
 	$(BUILD)/bin/vuexdoc
 
-test: build
+# The whole test command: the suite, the suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+test: check
+	$(MAKE) sanitize
+	$(MAKE) fuzz-short
+
+# The suite alone (unit tests and the end-to-end tests in tmux).
+check: build
 	cd $(BUILD) && ctest --output-on-failure -j4
 
 sanitize:
-	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS=-DVUEX_SANITIZE=ON
+	$(MAKE) check BUILD=build-sanitize CMAKE_FLAGS=-DVUEX_SANITIZE=ON
 
 bench: build
 	bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz
+
+# Fuzzing with clang and libFuzzer in its own build: `make fuzz-short` runs
+# every target about 10 s, `make fuzz` 300 s each.
+FUZZ_BUILD ?= build-fuzz
+.PHONY: fuzz-short fuzz
+
+fuzz-short:
+	@bash .ci/install-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVUEX_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets
+	bash tests/fuzz/run.sh $(FUZZ_BUILD) 10
+
+fuzz:
+	@bash .ci/install-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVUEX_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets
+	bash tests/fuzz/run.sh $(FUZZ_BUILD) 300

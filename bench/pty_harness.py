@@ -62,13 +62,13 @@ class PtySession:
 
     def read_response(self, since, quiet_ms, limit_s, marker=None):
         """Reads until the program has been silent for quiet_ms (after marker,
-        when given, has appeared). Returns (output, seconds from since to the
+        when given, has appeared, in any case). Returns (output, seconds from since to the
         last byte), or (output, None) when nothing came within limit_s."""
         last, seen = None, bytearray()
         deadline = since + limit_s
         while True:
             now = time.monotonic()
-            waiting_for_marker = marker is not None and marker not in seen
+            waiting_for_marker = marker is not None and marker.lower() not in seen.lower()
             if last is not None and not waiting_for_marker:
                 wait = last + quiet_ms / 1000.0 - now
             else:
@@ -89,10 +89,10 @@ class PtySession:
             self.transcript += chunk
         return bytes(seen), (None if last is None else last - since)
 
-    def respond(self, keys, quiet_ms, limit_s=5.0):
+    def respond(self, keys, quiet_ms, limit_s=5.0, marker=None):
         since = time.monotonic()
         os.write(self.master, keys)
-        return self.read_response(since, quiet_ms, limit_s)
+        return self.read_response(since, quiet_ms, limit_s, marker)
 
     def drain(self, seconds):
         self.read_response(time.monotonic(), seconds * 1000.0, seconds)
@@ -169,11 +169,14 @@ def run_once(program, keys, opts):
         quiet = opts.quiet
 
         def step(name, key_bytes, expect=None):
-            output, seconds = session.respond(key_bytes, quiet)
+            """One key and its response. When the response must show expect, it
+            ends only after that has come (a long silent search included)."""
+            output, seconds = session.respond(key_bytes, quiet, marker=expect)
+            if expect is not None and expect.lower() not in output.lower():
+                problems.append(f"{name}: {expect!r} never came; figure left out")
+                return
             figures[name + "_bytes"] = len(output)
             figures[name + "_ms"] = None if seconds is None else seconds * 1000
-            if expect is not None and expect.lower() not in output.lower():
-                problems.append(f"{name}: {expect!r} not in the response")
 
         def search(name, text, expect):
             """The search key and the text as two keystrokes; only Enter is measured."""
@@ -271,8 +274,8 @@ def main(argv):
     opts = parser.parse_args(argv[1:])
     keys = terminfo_keys()
 
-    for spec in opts.doc:
-        name, rest = spec.split("=", 1)
+    for doc in opts.doc:
+        name, rest = doc.split("=", 1)
         program_path, text_path = rest.split(":", 1)
         ours = Program(name, [program_path], b"/", b"\x1b", (b"", 2.5))
         theirs = Program("less", ["less", text_path], b"/", b"q", (b"\r", 0.3))

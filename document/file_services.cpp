@@ -25,12 +25,10 @@ char driveLetterOf(char c) {
   return static_cast<char>('A' + number - 1);
 }
 
-// Names reach the host as MS-DOS passed them: at most 79 characters, ending at a byte 0.
-std::string limitName(const std::string& name) {
-  std::string limited = name.substr(0, name.find('\0'));
-  if (limited.size() > 79) limited.resize(79);
-  return limited;
-}
+// Names reach the host up to a byte 0. They are not cut at 79 characters as
+// MS-DOS did: host paths are longer, and a cut name would make a copy into a
+// deep working directory fail.
+std::string limitName(const std::string& name) { return name.substr(0, name.find('\0')); }
 
 bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 

@@ -92,13 +92,15 @@ TEST_F(FileServicesTest, FileExists) {
   for (const Case& c : cases) EXPECT_EQ(files.fileExists(c.name), c.answer) << c.name;
 }
 
-TEST_F(FileServicesTest, FileExistsLooksAtTheFirst79CharactersOnly) {
-  std::string stem = "C:\\WORK\\";
-  std::string longName(79 - stem.size(), 'l');
-  drive.touch("WORK/" + longName);
-  EXPECT_EQ(files.fileExists(stem + longName), -1);
-  EXPECT_EQ(files.fileExists(stem + longName + "XYZ"), -1);
-  EXPECT_EQ(files.fileExists(stem + longName.substr(1) + "XYZ"), 0);
+TEST_F(FileServicesTest, LongNamesAreLookedUpWhole) {
+  std::string dir = "WORK/" + std::string(40, 'd') + "/" + std::string(40, 'e');
+  std::filesystem::create_directories(drive.host(dir));
+  drive.touch(dir + "/OUT.TXT");
+  std::string dosDir = "C:\\WORK\\" + std::string(40, 'D') + "\\" + std::string(40, 'E');
+  EXPECT_GT(dosDir.size(), 79u);
+  EXPECT_EQ(files.fileExists(dosDir + "\\OUT.TXT"), -1);
+  EXPECT_EQ(files.fileExists(dosDir + "\\OUT.TXTX"), 0);
+  EXPECT_EQ(files.directoryExists(dosDir), -1);
 }
 
 TEST_F(FileServicesTest, DirectoryExists) {

@@ -10,11 +10,6 @@ namespace {
 
 using testing::ViewerFixture;
 
-std::string edit(ViewerFixture& f, std::initializer_list<int> keys, int width = 5) {
-  for (int k : keys) f.terminal.key(k);
-  return editField(f.program, 18, 25, "", width, 15, 1);
-}
-
 TEST(EditField, TypingAndEditingKeys) {
   struct Case {
     const char* name;

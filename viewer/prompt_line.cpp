@@ -67,13 +67,13 @@ std::string editField(Program& program, int startCol, int row, const std::string
   while (true) {
     std::string keyText = console.readKey();
     if (keyText.empty() && mouse) {
-      auto [pointerRow, pointerCol] = console.mousePosition();
+      int pointerCol = console.mousePosition().second;
       if (pointerCol != cursorCol) {
         cursorCol = pointerCol;
         moveFieldCursor(program, cursorCol, row, foreground, background);
       }
       auto [left, right] = console.mousePresses();
-      if (left > 0 || right > 0) keyText = "\r";
+      if (left > 0 || right > 0) keyText.assign(1, static_cast<char>(key::Enter));
     }
     if (keyText.empty()) {
       console.waitForInput(-1, mouse);
