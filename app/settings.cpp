@@ -3,6 +3,7 @@
 #include "app/settings.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <optional>
@@ -174,7 +175,11 @@ void readSettingsFile(Program& program) {
   std::string name = findSettingsFile(program);
   if (name.empty()) return;
   program.console.printText("Using " + name + "...", true);
-  std::ifstream in(program.files.hostPath(name), std::ios::binary);
+  // Only a plain file is read: a pipe or a device could block or never end.
+  std::string host = program.files.hostPath(name);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(host, error)) return;
+  std::ifstream in(host, std::ios::binary);
   if (!in) return;
   bool tooLong = false;
   for (std::optional<std::string> line = nextLine(in, tooLong); line; line = nextLine(in, tooLong)) {

@@ -307,9 +307,7 @@ TEST(HostileSettingsFile, AbsurdColourNumbers) {
 // wait for a writer. A helper thread stands ready to open the pipe's other
 // end after a while, so that a program that does wait is freed and the test
 // fails instead of hanging.
-// Disabled: readSettingsFile opens the pipe with std::ifstream, which blocks
-// in open() until a writer appears (see the report).
-TEST(HostileSettingsFile, DISABLED_NamedPipeIsNotWaitedFor) {
+TEST(HostileSettingsFile, NamedPipeIsNotWaitedFor) {
   const std::string program = image() + pack::defaultLogoBlock() + pack::documentBlock(lines(3));
   StartedProgram run(program);
   std::string pipe = run.dir.file("VUEX.INI");
