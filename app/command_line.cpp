@@ -75,7 +75,7 @@ void printOptionLines(Program& program) {
                        "Once you're in the program, press F1 to see a list of key options."});
 }
 
-// A second file specification: named, then the usage screen with status 1.
+// A second filespec: named, then the usage screen with status 1.
 void rejectArgument(Program& program, const std::string& argument) {
   program.console.printText("Unexpected parameter \"" + argument + "\"", true);
   program.exitStatus = 1;
@@ -83,7 +83,7 @@ void rejectArgument(Program& program, const std::string& argument) {
 }
 
 // Applies one argument by the tests in their order; fileSpecTaken carries
-// whether a file specification has been taken already.
+// whether a filespec has been taken already.
 void readArgument(Program& program, std::string argument, bool& fileSpecTaken) {
   if (startsWith(argument, "-")) argument[0] = '/';
   if (argument.empty() || onlyAsterisks(argument)) return;

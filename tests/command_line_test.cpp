@@ -108,7 +108,7 @@ TEST(ReadArguments, OptionsAfterTheDefaultsField) {
       {"@LIST.TXT /5", 5},
       {"@", 1},
       {"*** **", 1},
-      {"/MONOCHROME", 1},  // a misspelled option is the file specification
+      {"/MONOCHROME", 1},  // a misspelled option is the filespec
       {"/MONO\r/50", 1, true},
       {std::string("/MONO\0/50", 9), 1, true},
   };
@@ -130,7 +130,7 @@ TEST(ReadArguments, OptionsFieldIsComparedAsStored) {
   CommandLineFixture run("/p9");
   run.program.defaults.fields[3] = optionsField("/mono");
   EXPECT_EQ(run.read(), std::nullopt);
-  EXPECT_FALSE(run.program.settings.monochrome);  // /mono is a file specification here
+  EXPECT_FALSE(run.program.settings.monochrome);  // /mono is a filespec here
   EXPECT_EQ(run.program.settings.printerPort, "9");
   EXPECT_EQ(run.program.document.textBase, 0);
 }
