@@ -122,8 +122,10 @@ TEST(VuexPackBlocks, TheProjectEmblem) {
   const int codes[] = {221, 222, 224};
   for (int g = 0; g < 3; ++g) EXPECT_EQ(static_cast<unsigned char>(block[6 + 17 * g]), codes[g]);
   EXPECT_EQ(block.substr(57), "\x20\xDD\xDE\xE0\x20");
-  EXPECT_EQ(block[6 + 1 + 3], '\x03');       // 221, row 3: "......##"
-  EXPECT_EQ(block[6 + 17 + 1 + 2], '\x7E');  // 222, row 2: ".######."
+  EXPECT_EQ(block[6 + 1 + 3], '\xF0');        // 221, row 3: "####...."
+  EXPECT_EQ(block[6 + 1 + 12], '\x0F');       // 221, row 12: "....####"
+  EXPECT_EQ(block[6 + 17 + 1 + 2], '\x0F');   // 222, row 2: "....####"
+  EXPECT_EQ(block[6 + 34 + 1 + 15], '\xFF');  // 224, row 15: "########"
   EXPECT_NO_THROW(checkLogoBlock(block));
 }
 
