@@ -292,19 +292,17 @@ int runCommandLoop(Program& program) {
       code = mouseCommand(program);
     }
     if (code == 0) {
-      // Nothing to do: block until input. With the ruler on, presses stay counted.
-      if (keyText.empty() && !mouseRead) {
-        program.console.waitForInput(-1, false);
-      } else if (keyText.empty()) {
-        program.console.waitForInput(-1, true);
+      if (!keyText.empty()) {
+        program.console.beep();  // a key that stands for no command
       } else {
-        program.console.beep();
+        // Nothing to do: block until input. With the ruler on, presses stay counted.
+        program.console.waitForInput(-1, mouseRead);
       }
       continue;
     }
     if (code == key::Esc) return 0;
     if (isGoToLineKey(code)) {
-      goToLine(program, keyText.empty() ? std::string(1, static_cast<char>(code)) : lastKey);
+      goToLine(program, lastKey);
       continue;
     }
     auto command = commandTable().find(code);
