@@ -98,10 +98,11 @@ bool applyRecord(Program& program, const std::string& line) {
   return true;
 }
 
-// The message names the record, cut so that the message keeps to one row.
-void reportInvalidRecord(Program& program, const std::string& line) {
+// The message names the whole record (a long one wraps onto the next rows);
+// a line too long to be a record at all is shown cut to one row.
+void reportInvalidRecord(Program& program, const std::string& line, bool tooLong) {
   std::string message = kInvalidRecord;
-  message += line.substr(0, kScreenColumns - message.size());
+  message += tooLong ? line.substr(0, kScreenColumns - message.size()) : line;
   program.console.printText(message, true);
   program.console.pauseForKey(kInvalidRecordPause);
 }
@@ -109,7 +110,7 @@ void reportInvalidRecord(Program& program, const std::string& line) {
 void handleLine(Program& program, const std::string& rawLine, bool tooLong) {
   std::string line = trimBlanks(rawLine);
   if (line.empty() || isComment(line)) return;
-  if (tooLong || !applyRecord(program, line)) reportInvalidRecord(program, line);
+  if (tooLong || !applyRecord(program, line)) reportInvalidRecord(program, line, tooLong);
 }
 
 // The first of the three places that holds a settings file; empty for none.

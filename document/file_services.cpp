@@ -2,6 +2,7 @@
 // host file system. Every question is answered with a value; nothing prompts.
 #include "document/file_services.h"
 
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "viewer/console_services.h"
@@ -135,9 +137,24 @@ std::string ownProgramFile() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
+// The print spooler's lp, looked for where the shell would find it (absolute
+// directories of PATH only), then in the usual places.
 std::string findPrintSpooler() {
-  for (const char* candidate : {"/usr/bin/lp", "/usr/local/bin/lp", "/bin/lp"})
-    if (access(candidate, X_OK) == 0) return candidate;
+  std::vector<std::string> directories;
+  if (const char* path = std::getenv("PATH")) {
+    std::string list = path;
+    for (size_t start = 0, end; start <= list.size(); start = end + 1) {
+      end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      std::string directory = list.substr(start, end - start);
+      if (!directory.empty() && directory[0] == '/') directories.push_back(directory);
+    }
+  }
+  for (const char* directory : {"/usr/bin", "/usr/local/bin", "/bin"}) directories.push_back(directory);
+  for (const std::string& directory : directories) {
+    std::string candidate = directory + "/lp";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
   return {};
 }
 

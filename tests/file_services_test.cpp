@@ -203,3 +203,23 @@ TEST_F(FileServicesTest, DeviceTableAndSpooler) {
 
 }  // namespace
 }  // namespace vuex
+
+namespace vuex {
+namespace {
+
+// The print spooler is found on PATH, as the shell would find it.
+TEST(PrintSpooler, FoundOnThePath) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vuex-lp-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "lp") << "#!/bin/sh\ncat >/dev/null\n";
+  std::filesystem::permissions(dir / "lp", std::filesystem::perms::owner_all);
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", ("relative/bin:" + dir.string() + ":" + oldPath).c_str(), 1);
+  FileServices files;
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(files.printSpooler(), (dir / "lp").string());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vuex

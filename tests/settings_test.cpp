@@ -251,14 +251,12 @@ TEST(ReadSettingsFile, DamagedFileCostsOnlyOneRowPerMessage) {
   }
 }
 
-TEST(ReadSettingsFile, LongInvalidRecordIsCutToOneRow) {
+TEST(ReadSettingsFile, LongInvalidRecordIsShownWhole) {
   SettingsFixture run;
   std::string record = "THIS RECORD IS MUCH LONGER THAN THE ROOM LEFT ON ONE ROW OF THE SCREEN";
   run.write("VUEX.INI", record + "\r\n");
   readOptions(run.program);
-  std::string message = "Invalid record type in VUEX.INI: " + record.substr(0, 80 - 33);
-  EXPECT_EQ(message.size(), 80u);
-  EXPECT_EQ(run.terminal.plainOutput, "Using C:\\VUEX.INI...\n" + message + "\n");
+  EXPECT_EQ(run.terminal.plainOutput, "Using C:\\VUEX.INI...\nInvalid record type in VUEX.INI: " + record + "\n");
 }
 
 TEST(PrinterStringNotation, Values) {

@@ -524,8 +524,15 @@ void NcursesTerminal::queueMouse() {
   if (getmouse(&event) != OK) return;
   MouseAction action = MouseAction::Other;
   mmask_t state = event.bstate;
-  if (state & (BUTTON1_PRESSED | BUTTON1_CLICKED)) action = MouseAction::LeftPress;
-  else if (state & (BUTTON3_PRESSED | BUTTON3_CLICKED)) action = MouseAction::RightPress;
+  bool released = (state & BUTTON1_RELEASED) != 0;
+  if (state & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
+    action = MouseAction::LeftPress;
+    leftDown_ = !released && (state & BUTTON1_PRESSED);
+  } else if (released) {
+    // A press and its release read together come as the release alone.
+    if (!leftDown_) action = MouseAction::LeftPress;
+    leftDown_ = false;
+  } else if (state & (BUTTON3_PRESSED | BUTTON3_CLICKED)) action = MouseAction::RightPress;
   else if (state & BUTTON4_PRESSED) action = MouseAction::WheelUp;
   else if (state & BUTTON5_PRESSED) action = MouseAction::WheelDown;
   else if (state & REPORT_MOUSE_POSITION) action = MouseAction::Motion;

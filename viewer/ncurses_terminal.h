@@ -55,6 +55,7 @@ class NcursesTerminal : public Terminal {
   bool left_ = false;
   bool mouseOk_ = false;
   bool motionOn_ = false;
+  bool leftDown_ = false;  // a left press was reported and its release not yet
   bool xtermMouse_ = false;    // the terminal speaks xterm mouse modes (motion needs mode 1003)
   bool utf8_ = true;           // the locale can show the Unicode glyphs
   bool hadAltScreen_ = false;  // the terminal description had smcup, which we blanked

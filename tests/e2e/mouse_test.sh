@@ -35,6 +35,11 @@ press 0 40 12; release 0 40 12                # a press off the legend does noth
 send Down; at 3                               # ...as the next key shows
 press 65 40 12; at 6                          # wheel down: three lines
 press 64 40 12; press 64 40 12; at 1          # wheel up twice, stopped at line 1
+send_literal $'\e[<0;53;1M\e[<0;53;1m'; at 21  # press and release read together still count
+send F1; wait_for_text "Press a key to return to document"
+press 2 53 1; release 2 53 1; at 21            # a right click on the help screen only dismisses it
+send Down; at 22
+press 0 44 1; release 0 44 1; at 2             # [PgUp]
 pass "legend clicks and the wheel"
 
 # In the go-to-line field the pointer moves the field cursor; a click accepts.

@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const vuex::ColorPair* pair : {&program.colors.normal, &program.colors.status, &program.colors.marked,
                                       &program.colors.found})
     checkPair(*pair);
-  // Every message keeps to one row.
+  // A message names at most what a record can hold.
   const std::string& out = terminal.plainOutput;
   for (size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-    require(end - start <= 80, "a message longer than a row");
+    require(end - start <= 33 + 32767, "a message longer than a record");
 
   // One byte per character at most: "/nnn" shrinks, anything else stays.
   std::string notation = vuex::printerStringNotation(bytes);
