@@ -20,14 +20,8 @@ namespace fs = std::filesystem;
 namespace vuex {
 namespace {
 
+using testing::readAll;
 using testing::ViewerFixture;
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 void writeAll(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

@@ -14,14 +14,8 @@ namespace fs = std::filesystem;
 namespace vuex {
 namespace {
 
+using testing::readAll;
 using testing::ViewerFixture;
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 struct EjectTest : ::testing::Test {
   EjectTest() {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@
 #include "viewer/page_drawing.h"
 
 namespace vuex::testing {
+
+// The whole content of a file, bytes as they are.
+inline std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 struct ViewerFixture {
   explicit ViewerFixture(int availableRows = 25, bool mouse = true)
