@@ -110,8 +110,8 @@ void ConsoleServices::printText(std::string_view text, bool lineBreak) {
 std::string formatTemplate(std::string_view templ, const std::vector<TemplateItem>& items) {
   std::string out;
   size_t next = 0;
-  auto itemText = [&](bool number) -> std::string {
-    if (next >= items.size()) return number ? std::string() : std::string();
+  auto itemText = [&]() -> std::string {
+    if (next >= items.size()) return {};  // a field without an item stays blank
     const TemplateItem& item = items[next++];
     if (auto* text = std::get_if<std::string>(&item)) return *text;
     return std::to_string(std::get<long long>(item));
@@ -124,7 +124,7 @@ std::string formatTemplate(std::string_view templ, const std::vector<TemplateIte
                     templ.substr(i + 1, close - i - 1).find_first_not_of(' ') == std::string_view::npos;
       if (blanks) {
         size_t width = close - i + 1;
-        std::string value = itemText(false);
+        std::string value = itemText();
         value.resize(width, ' ');
         out += value;
         i = close + 1;
@@ -134,7 +134,7 @@ std::string formatTemplate(std::string_view templ, const std::vector<TemplateIte
       size_t end = templ.find_first_not_of('#', i);
       if (end == std::string_view::npos) end = templ.size();
       size_t width = end - i;
-      std::string digits = itemText(true);
+      std::string digits = itemText();
       if (digits.size() > width)
         out += "%" + digits;
       else

@@ -60,7 +60,7 @@ class ConsoleServices {
   void beep();
   double secondsSinceMidnight();
   double elapsedSeconds();  // monotonic, for timed waits
-  long freeTextMemory() const { return 64000; }
+  long freeTextMemory() const { return 64000; }  // plenty: the full 25000-byte window
   void runShell();
 
   // Mouse, in text cells; pointer coordinates are 8 units per cell.
