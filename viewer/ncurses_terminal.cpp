@@ -264,6 +264,15 @@ void NcursesTerminal::enterFullScreen() {
     const char* name = getenv("TERM");
     throw std::runtime_error(std::string("cannot use the terminal type \"") + (name ? name : "") + "\"");
   }
+  // A terminal that cannot move its cursor (TERM=dumb) cannot show a page.
+  char* cursorAddress = tigetstr(const_cast<char*>("cup"));
+  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+    endwin();
+    for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
+    const char* name = getenv("TERM");
+    throw std::runtime_error(std::string("the terminal type \"") + (name ? name : "") +
+                             "\" cannot show a full screen; set TERM to your terminal's type");
+  }
   fullScreen_ = true;
   g_active = this;
   static bool exitHook = false;

@@ -112,6 +112,16 @@ expect_eq "$(exit_status)" 0 "exit status under TERM=vt100"
 expect_sane_stty
 pass "no mouse: plain legend"
 
+# ---- a terminal type that cannot address the cursor, or an unknown one ---------
+for type in dumb no-such-terminal; do
+  start_pane 80 25 env TERM=$type "$program"
+  expect_eq "$(exit_status)" 1 "exit status under TERM=$type"
+  wait_for_text "vuex: " 5
+  screen | tr -d '\n' | grep -q "\"$type\"" || fail "no message naming TERM=$type"
+  expect_sane_stty
+done
+pass "unusable terminal types get a clear word"
+
 # ---- not a terminal ------------------------------------------------------------
 out=$("$program" </dev/null 2>&1 >/dev/null)
 code=$?
