@@ -15,6 +15,7 @@
 
 #include "app/program.h"
 #include "tests/fixtures/program_files.h"
+#include "tests/viewer_fixture.h"
 #include "viewer/command_loop.h"
 #include "viewer/memory_terminal.h"
 #include "viewer/page_drawing.h"
@@ -153,22 +154,8 @@ struct Walk {
     drawPage(program);
   }
 
-  // As the loader lays it out: a few bytes before the text, CR LF after each line, byte 26.
   void writeDocument() {
-    std::string bytes = "PROGRAM";
-    program.document.textBase = static_cast<int32_t>(bytes.size());
-    program.lineIndex[0] = program.document.textBase - 1;
-    int32_t longest = 0;
-    for (size_t k = 0; k < lines.size(); ++k) {
-      bytes += lines[k] + "\r\n";
-      program.lineIndex[static_cast<int>(k + 1)] = static_cast<int32_t>(bytes.size()) - 1;
-      longest = std::max<int32_t>(longest, static_cast<int32_t>(lines[k].size()));
-    }
-    bytes += '\x1a';
-    testing::writeBytes(dir.file("DOCUMENT.BIN"), bytes);
-    program.document.lineCount = static_cast<int>(lines.size());
-    program.document.longestLine = longest;
-    ASSERT_TRUE(program.document.source.open(dir.file("DOCUMENT.BIN")));
+    testing::layOutDocument(program, lines, dir.file("DOCUMENT.BIN"));
     program.view.topLine = 1;
     program.view.leftColumn = 1;
   }

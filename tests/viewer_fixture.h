@@ -23,6 +23,28 @@ inline std::string readAll(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes the lines to path as the loader lays a document out (a few bytes of
+// "program" before the text, every line followed by CR LF, then byte 26),
+// fills the line index and the document's fields, and opens it as the source.
+inline void layOutDocument(Program& program, const std::vector<std::string>& lines,
+                           const std::filesystem::path& path, const std::string& prefix = "PROGRAM") {
+  std::string bytes = prefix;
+  int32_t textBase = static_cast<int32_t>(prefix.size());
+  program.lineIndex[0] = textBase - 1;
+  int32_t longest = 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    bytes += lines[k] + "\r\n";
+    program.lineIndex[static_cast<int>(k + 1)] = static_cast<int32_t>(bytes.size()) - 1;
+    longest = std::max<int32_t>(longest, static_cast<int32_t>(lines[k].size()));
+  }
+  bytes += '\x1a';
+  std::ofstream(path, std::ios::binary) << bytes;
+  program.document.textBase = textBase;
+  program.document.lineCount = static_cast<int>(lines.size());
+  program.document.longestLine = longest;
+  ASSERT_TRUE(program.document.source.open(path.string()));
+}
+
 struct ViewerFixture {
   explicit ViewerFixture(int availableRows = 25, bool mouse = true)
       : terminal(availableRows, mouse), console(terminal), program(console, files) {
@@ -38,26 +60,11 @@ struct ViewerFixture {
     console.setColors(program.colors.normal.foreground, program.colors.normal.background);
   }
 
-  // Lays the lines out as the loader does: a few bytes of "program" before
-  // the text, every line followed by CR LF, then byte 26.
+  // Puts the lines on view from a temporary file laid out as the loader does.
   void load(const std::vector<std::string>& lines, const std::string& prefix = "PROGRAM") {
     path = std::filesystem::temp_directory_path() /
            ("vuex-viewer-" + std::to_string(::getpid()) + "-" + std::to_string(++counter()) + ".bin");
-    std::string bytes = prefix;
-    int32_t textBase = static_cast<int32_t>(prefix.size());
-    program.lineIndex[0] = textBase - 1;
-    int32_t longest = 0;
-    for (size_t k = 0; k < lines.size(); ++k) {
-      bytes += lines[k] + "\r\n";
-      program.lineIndex[static_cast<int>(k + 1)] = static_cast<int32_t>(bytes.size()) - 1;
-      longest = std::max<int32_t>(longest, static_cast<int32_t>(lines[k].size()));
-    }
-    bytes += '\x1a';
-    std::ofstream(path, std::ios::binary) << bytes;
-    program.document.textBase = textBase;
-    program.document.lineCount = static_cast<int>(lines.size());
-    program.document.longestLine = longest;
-    ASSERT_TRUE(program.document.source.open(path.string()));
+    layOutDocument(program, lines, path, prefix);
     program.view.topLine = lines.empty() ? 0 : 1;
     program.view.leftColumn = 1;
     program.view.windowFirst = program.view.windowLast = 0;
