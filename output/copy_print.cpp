@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/program.h"
-#include "document/EXTFSPEC.h"
+#include "document/file_name_check.h"
 #include "output/destination.h"
 
 namespace vuex {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "document/EXTFSPEC.h"
+#include "document/file_name_check.h"
 #include "document/file_services.h"
 
 namespace {

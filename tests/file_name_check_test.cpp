@@ -1,6 +1,6 @@
 // File name checking against real directories: drive C is a temporary
 // directory with \WORK (holding SUB) as its current directory, drive A another.
-#include "document/EXTFSPEC.h"
+#include "document/file_name_check.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

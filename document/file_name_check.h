@@ -1,4 +1,4 @@
-// File name checking: an MS-DOS name checked and fully qualified.
+// File name checking (the module EXTFSPEC): an MS-DOS name checked and fully qualified.
 #pragma once
 
 #include <string>

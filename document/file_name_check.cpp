@@ -1,6 +1,6 @@
 // File name checking: a typed MS-DOS name checked character by character and
 // turned into a fully qualified 8.3 path, with drive and directory tests.
-#include "document/EXTFSPEC.h"
+#include "document/file_name_check.h"
 
 #include "document/file_services.h"
 #include "viewer/console_services.h"
