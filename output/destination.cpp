@@ -476,11 +476,7 @@ bool closeDestination(Destination& destination) {
     abandonDestination(destination);
     return false;
   }
-  if (destination.spooler > 0) {
-    if (finishSpooler(destination)) return true;
-    fail(destination, "the print spooler refused the job");
-    return false;
-  }
+  if (destination.spooler > 0) return finishSpooler(destination);
   if (!destination.tempPath.empty()) return commitReplacement(destination);
   bool ok = !(destination.appending || destination.backupFd >= 0) || fsync(destination.fd) == 0;
   if (!ok) {
