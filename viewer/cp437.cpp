@@ -135,11 +135,13 @@ std::string plainLineText(std::string_view bytes, bool utf8Terminal) {
   return out;
 }
 
+// The user's character set is looked at and the program's own put back
+// (newlocale does not see the user's locales in a static program).
 bool localeIsUtf8() {
-  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (user == static_cast<locale_t>(0)) return false;
-  bool utf8 = std::strcmp(nl_langinfo_l(CODESET, user), "UTF-8") == 0;
-  freelocale(user);
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  std::string saved = current != nullptr ? current : "C";
+  bool utf8 = setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, saved.c_str());
   return utf8;
 }
 
