@@ -113,6 +113,21 @@ std::string undo(Destination& target) {
   return "";
 }
 
+// Ends a print job: the spooler is asked to stop, and made to after a second.
+void endSpooler(pid_t spooler) {
+  kill(spooler, SIGTERM);
+  for (int tries = 0; tries < 100; ++tries) {
+    pid_t done = waitpid(spooler, nullptr, WNOHANG);
+    if (done == spooler || (done < 0 && errno != EINTR)) return;
+    struct timespec pause {0, 10000000L};
+    nanosleep(&pause, nullptr);
+  }
+  kill(spooler, SIGKILL);
+  while (waitpid(spooler, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+
 // Waits one slice for the spooler, with keys and signals seen meanwhile.
 // False, with failure set, when Esc stopped the job or the spooler gave no
 // sign of progress in time.
@@ -142,6 +157,8 @@ bool spoolerSlice(Destination& target, short events, double& idleSince) {
   } else {
     return true;
   }
+  endSpooler(target.spooler);  // before the message is shown
+  target.spooler = -1;
   return false;
 }
 
@@ -492,23 +509,6 @@ bool closeDestination(Destination& destination) {
   return true;
 }
 
-namespace {
-
-// Ends a print job: the spooler is asked to stop, and made to after a second.
-void endSpooler(pid_t spooler) {
-  kill(spooler, SIGTERM);
-  for (int tries = 0; tries < 100; ++tries) {
-    pid_t done = waitpid(spooler, nullptr, WNOHANG);
-    if (done == spooler || (done < 0 && errno != EINTR)) return;
-    struct timespec pause {0, 10000000L};
-    nanosleep(&pause, nullptr);
-  }
-  kill(spooler, SIGKILL);
-  while (waitpid(spooler, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
-}  // namespace
 
 void abandonDestination(Destination& destination) {
   if (destination.fd >= 0) {
