@@ -174,6 +174,7 @@ std::string findPrintSpooler() {
 FileServices::FileServices() {
   drives_['C'] = "/";
   hostWorkingDirectory_ = hostWorkingDirectory();
+  followsHostDirectory_ = true;
   currentDirectories_['C'] = hostWorkingDirectory_.empty() ? "" : asciiDosForm(hostWorkingDirectory_);
   programHostPath_ = ownProgramFile();
   printSpooler_ = findPrintSpooler();
@@ -191,7 +192,7 @@ void FileServices::setDrive(char letter, const std::string& hostDirectory) {
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   drives_[drive] = directory;
   currentDirectories_[drive] = "\\";
-  if (drive == 'C') hostWorkingDirectory_.clear();
+  if (drive == 'C') followsHostDirectory_ = false;
 }
 
 void FileServices::removeDrive(char letter) {
@@ -209,7 +210,7 @@ void FileServices::setCurrentDirectory(char letter, const std::string& dosDirect
   if (directory.empty() || directory.front() != '\\') directory.insert(0, "\\");
   while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
   currentDirectories_[drive] = directory;
-  if (drive == 'C') hostWorkingDirectory_.clear();
+  if (drive == 'C') followsHostDirectory_ = false;
 }
 
 void FileServices::setProgramHostPath(const std::string& hostPath) { programHostPath_ = hostPath; }
@@ -292,8 +293,7 @@ std::string FileServices::hostPath(const std::string& dosName) {
 
 bool FileServices::tracksHostDirectory() const {
   auto drive = drives_.find('C');
-  return drive != drives_.end() && drive->second == "/" && currentDirectories_.count('C') != 0 &&
-         (hostWorkingDirectory_.empty() || currentDirectories_.at('C') == asciiDosForm(hostWorkingDirectory_));
+  return followsHostDirectory_ && drive != drives_.end() && drive->second == "/";
 }
 
 // Where a name's walk begins: a relative name in the working directory, an

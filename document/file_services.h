@@ -65,6 +65,7 @@ class FileServices {
   char currentDrive_ = 'C';
   std::string programHostPath_;
   std::string hostWorkingDirectory_;  // as the host spells it; empty: not found
+  bool followsHostDirectory_ = false;  // drive C's current directory is still the host's
   std::map<std::string, std::string> devices_;
   std::string printSpooler_;
 };

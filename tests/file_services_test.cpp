@@ -273,6 +273,9 @@ TEST_F(InWorkingDirectory, ARemovedOneLeavesRelativeNamesNowhere) {
     std::string absolute = drive.root.string() + "/WORK/out";
     for (char& c : absolute) c = c == '/' ? '\\' : c;
     EXPECT_EQ(files->fileExists(absolute), -1) << removedFirst;
+    files->setCurrentDirectory('C', drive.root.string() + "/WORK");  // a directory set by hand counts again
+    EXPECT_EQ(qualifyFileName(*files, "out", "").status, 0) << removedFirst;
+    EXPECT_EQ(files->fileExists("OUT"), -1) << removedFirst;
     fs::current_path(home);
   }
 }
