@@ -128,6 +128,14 @@ std::vector<std::string> settingsFilePlaces(Program& program) {
   return {"C:\\VUEX.INI", "VUEX.INI", programDirectory + "VUEX.INI"};
 }
 
+// The name with its drive and directory, so that the user can find the file.
+std::string fullName(Program& program, const std::string& name) {
+  if (name.find(':') != std::string::npos) return name;
+  std::string directory = program.files.currentDirectory("");
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return program.files.currentDrive() + ":" + directory + name;
+}
+
 // A settings file can send the printer output anywhere, so, as ssh and git
 // do with theirs, only one that the user or root owns and that no one else
 // may write is trusted.
@@ -214,7 +222,8 @@ void readSettingsFile(Program& program) {
     struct stat info {};
     if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !trusted(info)) {
       close(fd);
-      program.console.printText("Ignoring " + name + ": not owned by you or writable by others", true);
+      program.console.printText("Ignoring " + fullName(program, name) + ": not owned by you or writable by others",
+                                true);
       continue;
     }
     program.console.printText("Using " + name + "...", true);

@@ -264,7 +264,7 @@ TEST(ReadSettingsFile, LongInvalidRecordIsShownWhole) {
 
 // ---- settings trust ----
 
-constexpr const char* kIgnoredWork = "Ignoring VUEX.INI: not owned by you or writable by others\n";
+constexpr const char* kIgnoredWork = "Ignoring C:\\WORK\\VUEX.INI: not owned by you or writable by others\n";
 
 // A settings file that someone else could have written is skipped with a
 // line and no pause; the next place is looked at.
