@@ -32,10 +32,10 @@ std::string DefaultsBlock::defaultOptions() const { return fieldValue(3, fields[
 
 DefaultsBlock compiledDefaults() { return parseDefaultsBlock(compiledDefaultsBytes()); }
 
-DefaultsBlock parseDefaultsBlock(std::string_view blockBytes) {
+DefaultsBlock parseDefaultsBlock(std::string_view blockBytes, size_t gap) {
   DefaultsBlock block;
   for (int f = 0; f < 4; ++f) {
-    size_t at = defaultsFieldOffset(f);
+    size_t at = defaultsFieldOffset(f, gap);
     if (at < blockBytes.size()) block.fields[f] = std::string(blockBytes.substr(at, kDefaultsFields[f].length()));
   }
   return block;

@@ -27,7 +27,7 @@ std::string fieldValue(int field, std::string_view stored);
 DefaultsBlock compiledDefaults();
 
 // The four fields of a block's bytes (findDefaultsBlock finds the block).
-DefaultsBlock parseDefaultsBlock(std::string_view blockBytes);
+DefaultsBlock parseDefaultsBlock(std::string_view blockBytes, size_t gap = kDefaultsFieldGap);
 
 // Reads the block from the program file at hostPath; the compiled copy when
 // the file cannot be read or holds no block.

@@ -24,16 +24,16 @@ static_assert(sizeof(vuexDefaultsBlock) == kDefaultsBlockLength + 1);
 constexpr int64_t kMzPage = 512;
 constexpr uint32_t kSectionNoBits = 8;
 
-constexpr std::array<size_t, 4> fieldOffsets() {
+constexpr std::array<size_t, 4> fieldOffsets(size_t gap) {
   std::array<size_t, 4> offsets{};
   size_t at = 0;
   for (int f = 0; f < 4; ++f) {
     offsets[f] = at;
-    at += kDefaultsFields[f].length() + kDefaultsFieldGap;
+    at += kDefaultsFields[f].length() + gap;
   }
   return offsets;
 }
-constexpr std::array<size_t, 4> kFieldOffsets = fieldOffsets();
+constexpr std::array<size_t, 4> kFieldOffsets = fieldOffsets(kDefaultsFieldGap);
 static_assert(kFieldOffsets[3] + kDefaultsFields[3].length() == kDefaultsBlockLength);
 
 uint64_t bigOrLittle(std::string_view bytes, size_t offset, int count, bool little) {
@@ -52,10 +52,10 @@ std::string compiledBytes(size_t offset, size_t count) {
 }
 
 // True when every marker of the block stands at its place from `at`.
-bool markersAt(std::string_view bytes, size_t at, const std::array<std::string, 8>& markers) {
-  if (bytes.size() - at < kDefaultsBlockLength) return false;
+bool markersAt(std::string_view bytes, size_t at, size_t gap, const std::array<std::string, 8>& markers) {
+  if (bytes.size() - at < defaultsBlockLength(gap)) return false;
   for (int f = 0; f < 4; ++f) {
-    size_t start = at + kFieldOffsets[f];
+    size_t start = at + defaultsFieldOffset(f, gap);
     if (bytes.substr(start, markers[2 * f].size()) != markers[2 * f]) return false;
     size_t closing = start + kDefaultsFields[f].openingLength + kDefaultsFields[f].width;
     if (bytes.substr(closing, markers[2 * f + 1].size()) != markers[2 * f + 1]) return false;
@@ -174,9 +174,11 @@ void putLittle(std::string& out, uint64_t value, int count) {
   for (int i = 0; i < count; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-size_t defaultsFieldOffset(int field) { return kFieldOffsets[field]; }
+size_t defaultsFieldOffset(int field, size_t gap) { return fieldOffsets(gap)[field]; }
 
-size_t defaultsValueOffset(int field) { return kFieldOffsets[field] + kDefaultsFields[field].openingLength; }
+size_t defaultsValueOffset(int field, size_t gap) {
+  return defaultsFieldOffset(field, gap) + kDefaultsFields[field].openingLength;
+}
 
 std::string defaultsOpening(int field) {
   return compiledBytes(kFieldOffsets[field], kDefaultsFields[field].openingLength);
@@ -189,7 +191,7 @@ std::string defaultsClosing(int field) {
 
 std::string compiledDefaultsBytes() { return compiledBytes(0, kDefaultsBlockLength); }
 
-std::optional<size_t> findDefaultsBlock(std::string_view fileBytes) {
+std::optional<size_t> findDefaultsBlock(std::string_view fileBytes, size_t gap) {
   std::array<std::string, 8> markers;
   for (int f = 0; f < 4; ++f) {
     markers[2 * f] = defaultsOpening(f);
@@ -197,7 +199,7 @@ std::optional<size_t> findDefaultsBlock(std::string_view fileBytes) {
   }
   const std::string& first = markers[0];
   for (size_t at = fileBytes.find(first); at != std::string_view::npos; at = fileBytes.find(first, at + 1)) {
-    if (markersAt(fileBytes, at, markers)) return at;
+    if (markersAt(fileBytes, at, gap, markers)) return at;
   }
   return std::nullopt;
 }

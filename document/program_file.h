@@ -33,13 +33,15 @@ inline constexpr DefaultsField kDefaultsFields[4] = {
     {4, 25, 4},   // default options
 };
 // A NUL byte stands between two fields, so that no field's markers run into
-// the next field's.
+// the next field's. Program files built before that hold the fields back to
+// back (gap 0); the builder still finds and patches them.
 inline constexpr size_t kDefaultsFieldGap = 1;
 inline constexpr size_t kDefaultsBlockLength = 16 + 38 + 22 + 33 + 3 * kDefaultsFieldGap;
+constexpr size_t defaultsBlockLength(size_t gap) { return 16 + 38 + 22 + 33 + 3 * gap; }
 
 // Offset of field f inside the block, and of its value.
-size_t defaultsFieldOffset(int field);
-size_t defaultsValueOffset(int field);
+size_t defaultsFieldOffset(int field, size_t gap = kDefaultsFieldGap);
+size_t defaultsValueOffset(int field, size_t gap = kDefaultsFieldGap);
 // The field's markers, taken from the block compiled into this program: the
 // markers are stored there alone, nowhere else in the program file.
 std::string defaultsOpening(int field);
@@ -47,7 +49,7 @@ std::string defaultsClosing(int field);
 // The compiled block's bytes.
 std::string compiledDefaultsBytes();
 // The offset of the first block in fileBytes whose markers all stand in place.
-std::optional<size_t> findDefaultsBlock(std::string_view fileBytes);
+std::optional<size_t> findDefaultsBlock(std::string_view fileBytes, size_t gap = kDefaultsFieldGap);
 
 // ---- The image end: where the appended data begins.
 

@@ -2,11 +2,13 @@
 // info, patch and emblem commands against real files.
 #include "tools/pack.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -484,6 +486,124 @@ TEST(VuexPackBinary, BuildsFromTheViewerBesideIt) {
   std::filesystem::create_symlink(tool, dir.file("patchkit"));
   EXPECT_EQ(shell(dir.file("patchkit") + " " + dir.file("DOC") + " --title Renamed").first, 0);
   EXPECT_TRUE(contains(shell(tool + " info " + dir.file("DOC")).second, "title: Renamed\n"));
+}
+
+// How often marker occurs in bytes, overlapping matches counted.
+size_t occurrences(std::string_view bytes, std::string_view marker) {
+  size_t count = 0;
+  for (size_t at = bytes.find(marker); at != std::string_view::npos; at = bytes.find(marker, at + 1)) ++count;
+  return count;
+}
+
+TEST(VuexPackBinary, EachDefaultsMarkerStandsOnceInEveryProgram) {
+  std::string tool = std::string(VUEX_BIN_DIR) + "/vuex-pack";
+  if (testing::builtViewer().empty() || !std::filesystem::exists(tool)) GTEST_SKIP() << "the binaries are not built";
+  TempDir dir;
+  writeBytes(dir.file("doc.txt"), kText);
+  ASSERT_EQ(shell(tool + " build " + dir.file("doc.txt") + " -o " + dir.file("DOC") + " 2>/dev/null").first, 0);
+  std::string patched = dir.file("PATCHED");
+  std::filesystem::copy_file(dir.file("DOC"), patched);
+  // Values that end in marker characters must not join the next field's markers.
+  ASSERT_EQ(shell(tool + " patch " + patched + " --name 'AB<<' --title 'ends in >>' --date '12/31/26 >' --options '/MONO >>'")
+                .first,
+            0);
+  const std::string programs[] = {testing::builtViewer(), tool, std::string(VUEX_BIN_DIR) + "/vuexdoc",
+                                  dir.file("DOC"), patched};
+  for (const std::string& program : programs) {
+    if (!std::filesystem::exists(program)) continue;
+    std::string bytes = readBytes(program);
+    for (std::string_view marker : {"<0>=<<", "<1>=<<", "<2>=<<", ">>>>", "<<<<"})
+      EXPECT_EQ(occurrences(bytes, marker), 1u) << program << ": " << marker;
+  }
+}
+
+TEST(VuexPackBuild, TitleAndDateDefaultToTheText) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  std::filesystem::create_directory(dir.file("docs"));
+  std::string longName = dir.file("docs/" + std::string(28, 'n') + "\xC3\xA9\xE2\x80\x94" + "x.txt");
+  writeBytes(dir.file("docs/notes.txt"), "a\n");
+  writeBytes(longName, "a\n");
+  // Noon on 31 October 2019 (UTC): the same day in every time zone from -11 to +11.
+  struct timespec times[2] = {{1572523200, 0}, {1572523200, 0}};
+  for (const std::string& path : {dir.file("docs/notes.txt"), longName})
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string title, date;
+  } cases[] = {
+      {{dir.file("docs/notes.txt")}, "notes.txt", "10/31/19"},
+      {{longName}, std::string(28, 'n') + "\xC3\xA9-", "10/31/19"},  // cut to 30, the dash transliterated
+      {{dir.file("docs/notes.txt"), "--title", "Given", "--date", "01/02/03"}, "Given", "01/02/03"},
+      {{dir.file("docs/notes.txt"), "--title", "", "--date", ""}, "Text file viewer             >", "10/31/19 19:39"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"build"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", dir.file("OUT"), "--viewer", viewer});
+    PackRun run = pack(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(pack({"info", dir.file("OUT")}).out, "title: " + c.title + "\ndate: " + c.date + "\n"))
+        << pack({"info", dir.file("OUT")}).out;
+  }
+}
+
+TEST(VuexPackBuild, WarningsSayWhatChangedAndWhatWillNotShowWell) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  struct Case {
+    std::string text;
+    std::vector<std::string> options;
+    std::vector<std::string> warnings;  // each a part of one warning line
+  } cases[] = {
+      {"plain\n", {}, {}},
+      {"a\xE2\x80\x94" "b\n\xE4\xB8\xAD\n",
+       {},
+       {"2 characters that code page 437 lacks changed: line 1, column 2: U+2014 became \"--\"; line 2, column 1: "
+        "U+4E2D became \"?\"\n"}},
+      {std::string(81, 'w') + "\n" + std::string(100, 'w') + "\nshort\n",
+       {},
+       {"2 lines wider than 80 columns; the widest is line 2 (100 columns)\n"}},
+      {"x\n" + std::string(24001, 'w') + "\n",
+       {},
+       {"1 line wider than 80 columns; the widest is line 2 (24001 columns)\n",
+        "1 line wider than the viewer shows whole (about 24000 columns): line 2 (24001 columns)\n"}},
+      {"a\tb\n", {"--tabs", "0"}, {"tabs are kept (--tabs 0)"}},
+      {"a\tb\n", {}, {}},
+  };
+  for (const Case& c : cases) {
+    writeBytes(dir.file("t.txt"), c.text);
+    std::vector<std::string> args = {"build", dir.file("t.txt"), "-o", dir.file("OUT"), "--viewer", viewer};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    PackRun run = pack(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    size_t lines = std::count(run.err.begin(), run.err.end(), '\n');
+    EXPECT_EQ(lines, c.warnings.size()) << run.err;
+    for (const std::string& warning : c.warnings)
+      EXPECT_TRUE(contains(run.err, "vuex-pack: warning: " + dir.file("t.txt") + ": " + warning)) << run.err;
+  }
+}
+
+TEST(VuexPackBinary, StandardInputAndTheUmask) {
+  std::string tool = std::string(VUEX_BIN_DIR) + "/vuex-pack";
+  if (testing::builtViewer().empty() || !std::filesystem::exists(tool)) GTEST_SKIP() << "the binaries are not built";
+  TempDir dir;
+  writeBytes(dir.file("doc.txt"), "\xEF\xBB\xBFone\r\ntwo\n");
+  writeBytes(dir.file("eye.txt"), defaultEmblemDrawing());
+  auto [status, out] = shell("cd " + dir.path().string() + " && umask 077 && " + tool +
+                             " build - -o DOC --name STDIN < doc.txt && " + tool + " emblem eye.txt -o EYE.ADD && " +
+                             "umask 022 && " + tool + " build doc.txt -o OPEN 2>/dev/null && " + tool + " info DOC");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_TRUE(contains(out, "name: STDIN\ntitle: Text file viewer             >\n")) << out;
+  EXPECT_TRUE(contains(out, "lines: 2\nlongest_line: 3\n")) << out;
+  struct Case {
+    std::string file;
+    unsigned mode;
+  } cases[] = {{"DOC", 0700}, {"EYE.ADD", 0600}, {"OPEN", 0755}};
+  for (const Case& c : cases) EXPECT_EQ(modeOf(dir.file(c.file)), c.mode) << c.file;
+  // Standard input that is the output itself is refused.
+  EXPECT_EQ(shell(tool + " build - -o " + dir.file("doc.txt") + " < " + dir.file("doc.txt") + " 2>/dev/null").first, 1);
+  EXPECT_EQ(readBytes(dir.file("doc.txt")), "\xEF\xBB\xBFone\r\ntwo\n");
 }
 
 }  // namespace

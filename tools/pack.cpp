@@ -334,7 +334,7 @@ int runPatch(const std::vector<std::string>& args, size_t from, std::ostream& ou
   fs::path path = fs::canonical(parsed.positional[0], error);
   if (error) throw PackError("cannot read " + parsed.positional[0] + ": " + error.message());
   ViewerFile file = readViewer(path.string());
-  writeFields(file.bytes, file.defaultsOffset, values);
+  writeFields(file.bytes, file.defaultsOffset, values, file.defaultsGap);
   writeFileAtomically(path.string(), file.bytes, file.mode);
   return 0;
 }
@@ -404,7 +404,12 @@ ViewerFile readViewer(const std::string& path) {
     throw PackError(path + " is not a VUEX program file: its image ends at " + std::to_string(*end) +
                     ", and the file has " + std::to_string(bytes.size()) + " bytes");
   viewer.imageEnd = *end;
-  std::optional<size_t> block = findDefaultsBlock(std::string_view(bytes).substr(0, *end));
+  std::string_view image = std::string_view(bytes).substr(0, *end);
+  std::optional<size_t> block = findDefaultsBlock(image);
+  if (!block) {
+    block = findDefaultsBlock(image, 0);
+    viewer.defaultsGap = 0;
+  }
   if (!block) throw PackError(path + " is not a VUEX program file: no defaults block found");
   viewer.defaultsOffset = *block;
   std::error_code error;
@@ -413,18 +418,18 @@ ViewerFile readViewer(const std::string& path) {
   return viewer;
 }
 
-void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values) {
+void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values, size_t gap) {
   for (int f = 0; f < 4; ++f) {
     if (!values[f]) continue;
     std::string stored = storedFieldValue(f, *values[f]);
-    programBytes.replace(defaultsOffset + defaultsValueOffset(f), stored.size(), stored);
+    programBytes.replace(defaultsOffset + defaultsValueOffset(f, gap), stored.size(), stored);
   }
 }
 
 std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
                          const std::vector<std::string>& lines, const FieldValues& values) {
   std::string program = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
-  writeFields(program, viewer.defaultsOffset, values);
+  writeFields(program, viewer.defaultsOffset, values, viewer.defaultsGap);
   program += logoBlock;
   program += documentBlock(lines);
   if (program.size() > static_cast<size_t>(INT32_MAX)) throw PackError("the document is too large");
@@ -434,7 +439,8 @@ std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
 std::string describeProgram(const std::string& path) {
   ViewerFile viewer = readViewer(path);
   DefaultsBlock defaults =
-      parseDefaultsBlock(std::string_view(viewer.bytes).substr(viewer.defaultsOffset, kDefaultsBlockLength));
+      parseDefaultsBlock(std::string_view(viewer.bytes).substr(viewer.defaultsOffset, kDefaultsBlockLength),
+                         viewer.defaultsGap);
   auto trimmed = [](std::string text) {
     text.erase(std::min(text.size(), text.find_last_not_of(' ') + 1));
     return cp437ToUtf8(text);
@@ -473,11 +479,12 @@ std::string readFile(const std::string& path) {
     if (!fromStdin) ::close(fd);
     throw PackError("cannot read " + name + ": it is a directory");
   }
-  std::string bytes;
-  if (S_ISREG(status.st_mode) && status.st_size > 0) bytes.reserve(static_cast<size_t>(status.st_size) + 1);
+  // A regular file is read into one buffer of its size (one byte more, to
+  // see the end); other input grows by half each time it fills.
+  std::string bytes(S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) + 1 : 65536, '\0');
   size_t done = 0;
   for (;;) {
-    if (bytes.size() - done < 65536) bytes.resize(std::max<size_t>(bytes.capacity(), done + 65536));
+    if (done == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(65536, bytes.size() / 2));
     ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -572,7 +579,7 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, unsign
 void writeProgram(const std::string& path, const ViewerFile& viewer, std::string_view logoBlock,
                   const PreparedText& text, const FieldValues& values, unsigned mode) {
   std::string image = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
-  writeFields(image, viewer.defaultsOffset, values);
+  writeFields(image, viewer.defaultsOffset, values, viewer.defaultsGap);
   std::string head = documentHead(text.lines);
   AtomicFile file(path);
   file.write(image);
@@ -610,18 +617,27 @@ std::string usageText() {
        vuex-pack emblem DRAWING -o OUTPUT
        vuex-pack --help
 
-build   Binds TEXTFILE into a copy of the viewer and writes the program OUTPUT.
+build   Binds TEXTFILE (- for standard input) into a copy of the viewer and
+        writes the program OUTPUT.
         --viewer FILE     the viewer to copy (default: vuex beside vuex-pack)
         --name TEXT       build name, at most 8 characters (VUEX: the plain viewer)
         --title TEXT      document title, at most 30 characters
+                          (default: the text's file name; "" keeps the viewer's)
         --date TEXT       date text, at most 14 characters
+                          (default: the text's date as MM/DD/YY; "" keeps the viewer's)
         --options TEXT    default options, at most 25 characters, e.g. "/MONO /PLPT2:"
         --logo FILE       logo block in the EMBLEM.ADD format (default: the VUEX eye)
         --encoding E      auto: UTF-8 when the text is valid UTF-8, else code page 437;
                           utf-8: UTF-8 only; cp437: the bytes as they are
         --tabs N          expand tabs to stops of N columns (default 8; 0 keeps them)
-        Fields that are not given keep the viewer's values. A line ends at CR LF,
-        LF or CR; a trailing byte 26 is dropped. At most 16000 lines.
+        --unmappable M    a character that code page 437 lacks: translit (default)
+                          stores a near form ("--" for a dash, "?" when none),
+                          question stores "?", error refuses the text
+        --binary          binds a file that looks binary (NUL bytes, ELF, gzip,
+                          zip, MZ) instead of refusing it
+        Other fields keep the viewer's values. A line ends at CR LF, LF or CR;
+        a trailing byte 26 and a UTF-8 byte order mark are dropped. At most
+        16000 lines. What was changed is reported on standard error.
 info    Prints what FILE carries, one "key: value" a line.
 patch   Rewrites the given defaults fields of FILE in place (also run as patchkit).
 emblem  Makes a logo block (EMBLEM.ADD) from a text drawing:

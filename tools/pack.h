@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/program_file.h"
+
 namespace vuex::pack {
 
 // A failure the user is told about; the message names what is wrong.
@@ -91,11 +93,13 @@ struct ViewerFile {
   std::string bytes;
   int64_t imageEnd = 0;
   size_t defaultsOffset = 0;
-  unsigned mode = 0755;  // permission bits
+  size_t defaultsGap = kDefaultsFieldGap;  // 0 in files built before the fields stood apart
+  unsigned mode = 0755;                    // permission bits
 };
 ViewerFile readViewer(const std::string& path);
 // Writes the given values into the defaults block at defaultsOffset.
-void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values);
+void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values,
+                 size_t gap = kDefaultsFieldGap);
 
 // The bound program: the viewer's image with the fields written, the logo
 // block and the document block.
