@@ -15,7 +15,6 @@
 #include <map>
 #include <ostream>
 #include <sstream>
-#include <sys/uio.h>
 #include <ctime>
 
 #include "app/defaults_block.h"
@@ -201,8 +200,6 @@ std::string dateText(std::time_t when) {
   return text;
 }
 
-bool option_given(const FieldValues& values, int field) { return values[field].has_value(); }
-
 // The title and date a build takes when none is given: the text's file name
 // (cut to the field) and its modification date; for standard input the
 // viewer's title and today's date. An empty value keeps the viewer's.
@@ -213,12 +210,12 @@ void fillDefaultFields(FieldValues& values, const std::string& textPath) {
     if (keep[f]) values[f] = std::nullopt;
   }
   bool fromStdin = textPath == "-";
-  if (!option_given(values, 1) && !keep[1] && !fromStdin) {
+  if (!values[1] && !keep[1] && !fromStdin) {
     std::string name = transliteratedName(fs::path(textPath).filename().string());
     name.resize(std::min(name.size(), kDefaultsFields[1].width));
     values[1] = cp437ToUtf8(name);
   }
-  if (!option_given(values, 2) && !keep[2]) {
+  if (!values[2] && !keep[2]) {
     struct stat status;
     std::time_t when = std::time(nullptr);
     if (!fromStdin && ::stat(textPath.c_str(), &status) == 0) when = status.st_mtime;
@@ -238,10 +235,9 @@ void warnAbout(const PreparedText& text, const std::string& textPath, std::ostre
                        " that code page 437 lacks changed: ";
     for (size_t i = 0; i < text.changes.size(); ++i) {
       const CharacterChange& c = text.changes[i];
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.codePoint));
       line += (i > 0 ? "; " : "") + std::string("line ") + std::to_string(c.line) + ", column " +
-              std::to_string(c.column) + ": " + code + " became \"" + cp437ToUtf8(c.became) + "\"";
+              std::to_string(c.column) + ": " + hexCodePoint(c.codePoint) + " became \"" + cp437ToUtf8(c.became) +
+              "\"";
     }
     if (text.changedCharacters > text.changes.size()) line += "; ...";
     err << line << "\n";
@@ -283,7 +279,7 @@ int runBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   if (parsed.positional.size() != 1) throw UsageError("build takes one TEXTFILE (- for standard input)");
   std::string output = outputOption(parsed);
-  TextOptions textOptions_ = textOptions(parsed);
+  TextOptions readOptions = textOptions(parsed);
   FieldValues values = fieldValues(parsed);
   const std::string& textPath = parsed.positional[0];
   fillDefaultFields(values, textPath);
@@ -295,14 +291,13 @@ int runBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (!parsed.flag("--binary"))
     if (std::optional<std::string> kind = binaryKind(bytes))
       throw PackError(textPath + " looks like " + *kind + ", not a text; --binary binds it anyway");
-  PreparedText text = aboutFile(textPath, [&] { return prepareText(std::move(bytes), textOptions_); });
+  PreparedText text = aboutFile(textPath, [&] { return prepareText(std::move(bytes), readOptions); });
   ViewerFile viewer = readViewer(viewerPath);
   std::string logo = defaultLogoBlock();
   if (std::optional<std::string> logoPath = option(parsed, "--logo")) {
     logo = readFile(*logoPath);
     aboutFile(*logoPath, [&] { checkLogoBlock(logo); });
   }
-  documentHead(text.lines);  // refuses a document too large before anything is written
   writeProgram(output, viewer, logo, text, values, lessUmask(kProgramMode));
   warnAbout(text, textPath, err);
   return 0;

@@ -62,6 +62,8 @@ PreparedText prepareText(std::string bytes, const TextOptions& options);
 std::vector<std::string> readTextLines(std::string_view bytes, const TextOptions& options);
 // A name in code page 437, transliterated where it has to be.
 std::string transliteratedName(std::string_view text);
+// "U+XXXX" for a code point.
+std::string hexCodePoint(char32_t cp);
 
 // A text as code page 437 bytes: transcoded when it is valid UTF-8, taken as
 // it is otherwise. Throws PackError for a character with no code page 437 form.

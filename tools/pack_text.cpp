@@ -64,12 +64,6 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string hexCodePoint(char32_t cp) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
-  return text;
-}
-
 std::string position(size_t line, size_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
@@ -220,6 +214,12 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 }  // namespace
+
+std::string hexCodePoint(char32_t cp) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+  return text;
+}
 
 PreparedText prepareText(std::string bytes, const TextOptions& options) {
   PreparedText prepared;
