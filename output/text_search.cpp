@@ -19,7 +19,7 @@ constexpr int kMessageTenths = 20;  // a message on the status row stays 2 secon
 constexpr char kCarriageReturn = '\r';
 constexpr char kRightMark = 16;
 constexpr char kLeftMark = 17;
-constexpr size_t kFoldBlock = 64;
+constexpr size_t kFoldBlock = 256;
 
 int statusRow(const Program& program) { return program.view.pageStep + 5; }
 
@@ -33,15 +33,16 @@ int64_t lastTextPosition(const Program& program) {
   return int64_t{program.lineIndex[program.document.lineCount]} - program.document.textBase;
 }
 
-// A block of plain ASCII bytes, the common case: only a to z change.
-bool below128(const unsigned char* block) {
+// Upper-cases a to z in a block and tells whether it holds a byte from 128
+// up; those bytes stay as they are (they are not below 'a' + 26 once 'a' is
+// taken off).
+bool upperCaseLettersOf(unsigned char* block) {
   unsigned char any = 0;
-  for (size_t i = 0; i < kFoldBlock; ++i) any |= block[i];
-  return any < 0x80;
-}
-
-void upperCaseAsciiBlock(unsigned char* block) {
-  for (size_t i = 0; i < kFoldBlock; ++i) block[i] -= static_cast<unsigned char>(block[i] - 'a') < 26 ? 32 : 0;
+  for (size_t i = 0; i < kFoldBlock; ++i) {
+    any |= block[i];
+    block[i] -= static_cast<unsigned char>(block[i] - 'a') < 26 ? 32 : 0;
+  }
+  return any >= 0x80;
 }
 
 // The windows of one search, served from pieces of the source read ahead in
@@ -68,6 +69,7 @@ class WindowReader {
     int64_t size = std::max(n, kSearchReadSize);
     pieceFirst_ = forward_ ? first : std::max<int64_t>(1, first + n - size);
     int64_t count = forward_ ? size : first + n - pieceFirst_;
+    std::string().swap(piece_);  // free the last piece before the next is read
     piece_ = program_.document.source.readAt(program_.document.textBase + pieceFirst_ - 1, count);
     if (ignoreCase_) upperCaseInPlace(piece_);
   }
@@ -198,14 +200,12 @@ void showTimedMessage(Program& program, const std::string& message) {
 
 void upperCaseInPlace(std::string& bytes) {
   auto* p = reinterpret_cast<unsigned char*>(bytes.data());
+  const size_t size = bytes.size();
   size_t i = 0;
-  for (; i + kFoldBlock <= bytes.size(); i += kFoldBlock) {
-    if (below128(p + i))
-      upperCaseAsciiBlock(p + i);
-    else
+  for (; i + kFoldBlock <= size; i += kFoldBlock)
+    if (upperCaseLettersOf(p + i))  // the table keeps the letters done and changes the bytes from 128 up
       for (size_t b = i; b < i + kFoldBlock; ++b) p[b] = upperCaseByte(p[b]);
-  }
-  for (; i < bytes.size(); ++i) p[i] = upperCaseByte(p[i]);
+  for (; i < size; ++i) p[i] = upperCaseByte(p[i]);
 }
 
 void findText(Program& program, const std::string& text, int32_t start, bool ignoreCase) {

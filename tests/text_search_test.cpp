@@ -140,27 +140,26 @@ TEST_F(SearchTest, NoOtherByteFrom128UpMatchesAnyPrintableCharacter) {
   EXPECT_EQ(program.view.foundLine, 0);
 }
 
-// The search upper-cases what it reads in place, block by block: every byte
-// value at every place of a block, and around the block edges, comes out as
-// upperCase gives it.
+// The search upper-cases what it reads in place, block by block. Texts of
+// a few thousand bytes in which each byte value stands at each place, once
+// with all 256 values, once with the 128 below 128 (blocks without a byte
+// from 128 up), and every length up to 600: all as upperCase gives them.
 TEST(UpperCaseInPlace, AgreesWithUpperCaseForEveryByteAtEveryPlace) {
-  std::string background;
-  for (int i = 0; i < 150; ++i) background += static_cast<char>(i % 128);  // every byte below 128
-  for (int byte = 0; byte < 256; ++byte) {
-    for (size_t place = 0; place < background.size(); ++place) {
-      std::string bytes = background;
-      bytes[place] = static_cast<char>(byte);
-      std::string expected = upperCase(bytes);
-      upperCaseInPlace(bytes);
-      ASSERT_EQ(bytes, expected) << "byte " << byte << " at " << place;
-    }
-  }
-  for (size_t length = 0; length <= 130; ++length) {
-    std::string bytes = background.substr(0, length);
+  auto expectSame = [](std::string bytes) {
     std::string expected = upperCase(bytes);
     upperCaseInPlace(bytes);
-    ASSERT_EQ(bytes, expected) << "length " << length;
-  }
+    return bytes == expected;
+  };
+  auto cycle = [](int values, int shift, size_t length) {
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i + shift) % values);
+    return bytes;
+  };
+  for (int values : {256, 128})
+    for (int shift = 0; shift < values; ++shift)
+      ASSERT_TRUE(expectSame(cycle(values, shift, 2100))) << values << " values, shifted by " << shift;
+  for (size_t length = 0; length <= 600; ++length)
+    for (int values : {256, 128}) ASSERT_TRUE(expectSame(cycle(values, 90, length))) << "length " << length;
 }
 
 // ---- placing a hit ----
