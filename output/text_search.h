@@ -10,7 +10,7 @@ struct Program;
 
 inline constexpr int kSearchWindow = 6000;
 // Beneath the windows the source is read in pieces of this size.
-inline constexpr int64_t kSearchReadSize = 64 * 1024;
+inline constexpr int64_t kSearchReadSize = 128 * 1024;
 
 // start > 0: forward from that text position; start < 0: backward, first
 // window ending at -start. On a hit sets foundLine/Column/Position, topLine
