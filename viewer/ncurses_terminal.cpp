@@ -33,13 +33,17 @@
 namespace vuex {
 namespace {
 
-// Codes of our own for escape sequences the terminal description lacks.
-constexpr int kOwnKeyBase = 0x1000;
 // PC colour numbers 0-7 in ANSI order.
 constexpr std::array<short, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kNoticeAttribute = 0x4F;  // bright white on red
+// xterm sends Meta and Alt keys as 8-bit characters unless asked for an Esc
+// before them (modes 1036 and 1039). The terminal's own settings are saved
+// first and put back on leaving; terminals that do not know the modes ignore them.
+constexpr const char* kMetaSendsEscapeOn = "\033[?1036;1039s\033[?1036;1039h";
+constexpr const char* kMetaSendsEscapeOff = "\033[?1036;1039r";
 
 volatile sig_atomic_t g_signal = 0;  // the terminating signal that arrived, if any
+volatile sig_atomic_t g_resized = 0;  // the window changed size
 NcursesTerminal* g_active = nullptr;  // the terminal that holds the screen
 termios g_savedModes;                 // the terminal's modes before we took it
 bool g_haveSavedModes = false;
@@ -47,6 +51,7 @@ char g_crashReset[256];               // what undoes our terminal modes, for a c
 size_t g_crashResetLength = 0;
 
 void recordSignal(int signalNumber) { g_signal = signalNumber; }
+void recordResize(int) { g_resized = 1; }
 
 // A crash still gives the terminal back: async-signal-safe writes only.
 void restoreOnCrash(int signalNumber) {
@@ -59,7 +64,9 @@ void restoreOnCrash(int signalNumber) {
   raise(signalNumber);
 }
 
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Signals that end the viewer: each one gives the terminal back first.
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void installHandler(int signalNumber, void (*handler)(int), int flags) {
@@ -82,11 +89,27 @@ void writeOut(std::string_view bytes) {
   fflush(stdout);
 }
 
+// A terminfo string as the terminal must receive it: through tputs, so that
+// padding marks such as "$<5>" become delays and never reach the screen.
+std::string* g_tputsOut = nullptr;
+int appendToTputsOut(int c) {
+  g_tputsOut->push_back(static_cast<char>(c));
+  return c;
+}
+std::string padded(const char* terminfoString) {
+  std::string out;
+  if (!terminfoString) return out;
+  g_tputsOut = &out;
+  tputs(terminfoString, 1, appendToTputsOut);
+  g_tputsOut = nullptr;
+  return out;
+}
+std::string capabilityOutput(const char* name) { return padded(capability(name)); }
+
 std::string moveTo(int row0, int col0) {
   const char* cup = capability("cup");
   if (!cup) return {};
-  const char* s = tiparm(cup, row0, col0);
-  return s ? std::string(s) : std::string();
+  return padded(tiparm(cup, row0, col0));
 }
 
 // Runs fn with the terminal reading bytes one by one and not echoing them;
@@ -96,7 +119,6 @@ auto withByteInput(F fn) {
   sigset_t block, old;
   sigemptyset(&block);
   for (int s : kTerminatingSignals) sigaddset(&block, s);
-  sigaddset(&block, SIGQUIT);
   sigprocmask(SIG_BLOCK, &block, &old);
   termios saved{};
   bool tty = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -137,13 +159,6 @@ bool waitReadable(int timeoutMs) {
   }
 }
 
-// True when standard input has hung up (the terminal went away).
-bool inputHungUp() {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  if (poll(&fd, 1, 0) <= 0) return false;
-  return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 bool ttySize(int& rows, int& cols) {
   winsize ws{};
   for (int fd : {STDOUT_FILENO, STDIN_FILENO, STDERR_FILENO}) {
@@ -161,23 +176,6 @@ double clockSeconds(clockid_t clock) {
   clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
-
-// The standard ncurses key codes and the capability that sends each; codes
-// the description assigns at run time are found from the capability itself.
-struct FixedKey {
-  int code;
-  const char* capability;
-};
-constexpr FixedKey kFixedKeys[] = {
-    {KEY_HOME, "khome"},     {KEY_END, "kend"},      {KEY_UP, "kcuu1"},     {KEY_DOWN, "kcud1"},
-    {KEY_LEFT, "kcub1"},     {KEY_RIGHT, "kcuf1"},   {KEY_PPAGE, "kpp"},    {KEY_NPAGE, "knp"},
-    {KEY_IC, "kich1"},       {KEY_DC, "kdch1"},      {KEY_BTAB, "kcbt"},    {KEY_BACKSPACE, "kbs"},
-    {KEY_ENTER, "kent"},     {KEY_FIND, "kfnd"},     {KEY_SELECT, "kslt"},  {KEY_A1, "ka1"},
-    {KEY_A3, "ka3"},         {KEY_B2, "kb2"},        {KEY_C1, "kc1"},       {KEY_C3, "kc3"},
-    {KEY_LL, "kll"},         {KEY_SR, "kri"},        {KEY_SF, "kind"},      {KEY_SLEFT, "kLFT"},
-    {KEY_SRIGHT, "kRIT"},    {KEY_SHOME, "kHOM"},    {KEY_SEND, "kEND"},    {KEY_SPREVIOUS, "kPRV"},
-    {KEY_SNEXT, "kNXT"},     {KEY_SIC, "kIC"},       {KEY_SDC, "kDC"},
-};
 
 }  // namespace
 
@@ -259,6 +257,7 @@ void NcursesTerminal::enterFullScreen() {
   g_haveSavedModes = tcgetattr(STDIN_FILENO, &g_savedModes) == 0;
   // Our handlers first: ncurses then leaves these signals to us.
   for (int s : kTerminatingSignals) installHandler(s, recordSignal, 0);
+  installHandler(SIGWINCH, recordResize, 0);
   if (!newterm(nullptr, stdout, stdin)) {
     for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
     const char* name = getenv("TERM");
@@ -293,7 +292,7 @@ void NcursesTerminal::enterFullScreen() {
   char* rmcup = capability("rmcup");
   if (smcup && rmcup) {
     hadAltScreen_ = true;
-    writeOut(rmcup);  // ncurses has flushed its own output at the refresh above
+    writeOut(padded(rmcup));  // ncurses has flushed its own output at the refresh above
     smcup[0] = '\0';
     rmcup[0] = '\0';
     clearok(curscr, TRUE);
@@ -306,11 +305,11 @@ void NcursesTerminal::enterFullScreen() {
   xtermMouse_ = kmous && std::strncmp(kmous, "\033[", 2) == 0;
   curs_set(0);
   setUpKeys();
+  if (xtermMouse_) writeOut(kMetaSendsEscapeOn);
   // What a crash writes to give the terminal back.
-  std::string reset = "\033[?1003l";
+  std::string reset = std::string("\033[?1003l") + kMetaSendsEscapeOff;
   if (!xtermMouse_) reset.clear();
-  for (const char* cap : {"rmkx", "cnorm", "sgr0"})
-    if (const char* s = capability(cap)) reset += s;
+  for (const char* cap : {"rmkx", "cnorm", "sgr0"}) reset += capabilityOutput(cap);
   reset += "\r\n";
   g_crashResetLength = std::min(reset.size(), sizeof g_crashReset);
   std::memcpy(g_crashReset, reset.data(), g_crashResetLength);
@@ -359,29 +358,12 @@ int NcursesTerminal::attributesFor(uint8_t attribute, short& pair) const {
 }
 
 void NcursesTerminal::setUpKeys() {
-  keyCodes_.clear();
-  // Sequences the description lacks get codes of our own.
-  auto sequences = sequenceKeys();
-  for (size_t i = 0; i < sequences.size(); ++i) {
-    std::string seq(sequences[i].sequence);
-    if (key_defined(seq.c_str()) == 0) {
-      int code = kOwnKeyBase + static_cast<int>(i);
-      if (define_key(seq.c_str(), code) == OK) keyCodes_[code] = sequences[i].commandCode;
-    }
-  }
-  // Every key capability the description has, under the code ncurses gave it.
+  // The terminal description's own key sequences come before the common ones.
+  decoder_ = KeyDecoder(utf8_);
   for (const CapabilityKey& key : capabilityKeys()) {
     std::string name(key.capability);
-    const char* s = capability(name.c_str());
-    if (!s) continue;
-    int code = key_defined(s);
-    if (code > 0) keyCodes_.emplace(code, key.commandCode);
+    if (const char* s = capability(name.c_str())) decoder_.learn(s, key.commandCode);
   }
-  // The fixed codes, should the lookup above have missed one.
-  for (const FixedKey& key : kFixedKeys)
-    if (auto command = keyForCapability(key.capability)) keyCodes_.emplace(key.code, *command);
-  for (int n = 1; n <= 60; ++n)
-    if (auto command = keyForCapability("kf" + std::to_string(n))) keyCodes_.emplace(KEY_F(n), *command);
 }
 
 void NcursesTerminal::present(const ScreenBuffer& screen) {
@@ -461,91 +443,83 @@ std::optional<InputEvent> NcursesTerminal::nextEvent(int timeoutMs) {
   return readEvent(timeoutMs);
 }
 
+// Waits for input bytes, timeoutMs at most (-1: no limit). A signal ends the
+// wait early; a window size change is reported as such.
+NcursesTerminal::ByteWait NcursesTerminal::waitForBytes(int timeoutMs) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  int n = poll(&fd, 1, timeoutMs);
+  if (g_signal) terminateOnSignal(g_signal);
+  if (g_resized) return ByteWait::Resized;
+  if (n > 0) return ByteWait::Ready;
+  if (n < 0 && errno != EINTR) terminateOnSignal(SIGHUP);
+  return ByteWait::Timeout;
+}
+
 std::optional<InputEvent> NcursesTerminal::readEvent(int timeoutMs) {
   double deadline = monotonicSeconds() + timeoutMs / 1000.0;
   for (;;) {
-    int wait = timeoutMs;
-    if (timeoutMs > 0) wait = std::max(0, static_cast<int>((deadline - monotonicSeconds()) * 1000.0 + 0.5));
-    wtimeout(stdscr, wait);
-    wint_t wc = 0;
-    int result = wget_wch(stdscr, &wc);
-    if (g_signal) terminateOnSignal(g_signal);
-    if (result == ERR) {
-      if (inputHungUp()) terminateOnSignal(SIGHUP);
-    } else if (result == KEY_CODE_YES) {
-      queueKeyCode(static_cast<int>(wc));
-    } else {
-      queueCharacter(static_cast<wchar_t>(wc));
-    }
     if (!queue_.empty()) {
       InputEvent e = queue_.front();
       queue_.pop_front();
       return e;
     }
-    if (timeoutMs == 0 || (timeoutMs > 0 && monotonicSeconds() >= deadline)) return std::nullopt;
+    double now = monotonicSeconds();
+    int wait = timeoutMs < 0 ? -1 : std::max(0, static_cast<int>((deadline - now) * 1000.0 + 0.999));
+    if (decoder_.pending()) {
+      double flushAt = lastByteTime_ + decoder_.pendingWait();
+      int flushIn = std::max(0, static_cast<int>((flushAt - now) * 1000.0 + 0.999));
+      wait = wait < 0 ? flushIn : std::min(wait, flushIn);
+    }
+    switch (waitForBytes(wait)) {
+      case ByteWait::Resized: queueResize(); break;
+      case ByteWait::Ready: readBytes(); break;
+      case ByteWait::Timeout:
+        if (decoder_.pending() && monotonicSeconds() >= lastByteTime_ + decoder_.pendingWait())
+          queueDecoded(decoder_.flush());
+        else if (timeoutMs >= 0 && monotonicSeconds() >= deadline && queue_.empty())
+          return std::nullopt;
+        break;
+    }
   }
 }
 
-void NcursesTerminal::queueCommand(int commandCode) {
+void NcursesTerminal::readBytes() {
+  unsigned char bytes[256];
+  ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminateOnSignal(SIGHUP);  // the terminal went away
+  if (n <= 0) return;
+  double now = monotonicSeconds();
+  for (ssize_t i = 0; i < n; ++i) {
+    queueDecoded(decoder_.feed(bytes[i], now - lastByteTime_));
+    lastByteTime_ = now;
+  }
+}
+
+void NcursesTerminal::queueResize() {
+  g_resized = 0;
+  int rows = 0, cols = 0;
+  if (ttySize(rows, cols)) resize_term(rows, cols);
   InputEvent e;
-  e.key = pcKeyText(commandCode);
+  e.kind = InputEvent::Kind::Resize;
   queue_.push_back(e);
 }
 
-void NcursesTerminal::queueKeyCode(int code) {
-  if (code == KEY_RESIZE) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::Resize;
-    queue_.push_back(e);
-    return;
-  }
-  if (code == KEY_MOUSE) {
-    queueMouse();
-    return;
-  }
-  auto found = keyCodes_.find(code);
-  if (found != keyCodes_.end()) queueCommand(found->second);
-}
-
-void NcursesTerminal::queueCharacter(wchar_t character) {
-  if (character == 27) {
-    // Esc alone, or Alt + a key when the next byte is already here.
-    wtimeout(stdscr, 0);
-    wint_t next = 0;
-    int result = wget_wch(stdscr, &next);
-    if (result == ERR) {
-      queueCommand(27);
-    } else if (result == KEY_CODE_YES) {
-      queueKeyCode(static_cast<int>(next));  // Alt + a cursor key acts as the key
-    } else if (auto alt = altKeyFor(static_cast<char32_t>(next))) {
-      queueCommand(*alt);
-    } else {
-      queueCommand(27);
-      queueCharacter(static_cast<wchar_t>(next));
+void NcursesTerminal::queueDecoded(const std::vector<DecodedInput>& inputs) {
+  for (const DecodedInput& in : inputs) {
+    if (in.kind == DecodedInput::Kind::Key) {
+      InputEvent e;
+      e.key = pcKeyText(in.command);
+      queue_.push_back(e);
+      continue;
     }
-    return;
+    MouseAction action = MouseAction::Other;
+    if (in.motion) action = MouseAction::Motion;
+    else if (in.button == 64) action = MouseAction::WheelUp;
+    else if (in.button == 65) action = MouseAction::WheelDown;
+    else if (!in.release && in.button == 0) action = MouseAction::LeftPress;
+    else if (!in.release && in.button == 2) action = MouseAction::RightPress;
+    for (const InputEvent& e : eventsForMouse(action, in.row, in.col, motionOn_)) queue_.push_back(e);
   }
-  if (auto command = keyForCharacter(static_cast<char32_t>(character), !utf8_)) queueCommand(*command);
-}
-
-void NcursesTerminal::queueMouse() {
-  MEVENT event{};
-  if (getmouse(&event) != OK) return;
-  MouseAction action = MouseAction::Other;
-  mmask_t state = event.bstate;
-  bool released = (state & BUTTON1_RELEASED) != 0;
-  if (state & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
-    action = MouseAction::LeftPress;
-    leftDown_ = !released && (state & BUTTON1_PRESSED);
-  } else if (released) {
-    // A press and its release read together come as the release alone.
-    if (!leftDown_) action = MouseAction::LeftPress;
-    leftDown_ = false;
-  } else if (state & (BUTTON3_PRESSED | BUTTON3_CLICKED)) action = MouseAction::RightPress;
-  else if (state & BUTTON4_PRESSED) action = MouseAction::WheelUp;
-  else if (state & BUTTON5_PRESSED) action = MouseAction::WheelDown;
-  else if (state & REPORT_MOUSE_POSITION) action = MouseAction::Motion;
-  for (const InputEvent& e : eventsForMouse(action, event.y + 1, event.x + 1, motionOn_)) queue_.push_back(e);
 }
 
 bool NcursesTerminal::inputPending(int timeoutMs) {
@@ -625,6 +599,7 @@ void NcursesTerminal::runShell() {
     curs_set(1);
     refresh();
     endwin();
+    if (xtermMouse_) writeOut(kMetaSendsEscapeOff);
     // The shell starts on the bottom row of the page, where the console left its cursor.
     writeOut(moveTo(std::max(1, std::min(last_.rows, LINES)) - 1, 0));
   }
@@ -654,6 +629,7 @@ void NcursesTerminal::runShell() {
     curs_set(0);
     clearok(curscr, TRUE);
     refresh();
+    if (xtermMouse_) writeOut(kMetaSendsEscapeOn);
     if (motion) writeMotionMode(true, true);
     flushinp();  // keys typed in the shell are not for the viewer
   }
@@ -678,16 +654,16 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
       if (cell.attr != current) {
         current = cell.attr;
         int fg = current & 15, bg = (current >> 4) & 7;
-        if (sgr0) out += sgr0;
-        if (blink && (current & 0x80)) out += blink;
+        out += padded(sgr0);
+        if (blink && (current & 0x80)) out += padded(blink);
         if (colorMode_ > 0 && setaf && setab) {
           int ansiFg = kAnsiOfPc[fg & 7] + (colorMode_ == 16 ? (fg & 8) : 0);
-          if (colorMode_ == 8 && (fg & 8) && bold) out += bold;
-          out += tiparm(setaf, ansiFg);
-          out += tiparm(setab, static_cast<int>(kAnsiOfPc[bg]));
+          if (colorMode_ == 8 && (fg & 8) && bold) out += padded(bold);
+          out += padded(tiparm(setaf, ansiFg));
+          out += padded(tiparm(setab, static_cast<int>(kAnsiOfPc[bg])));
         } else {
-          if (bg != 0 && rev) out += rev;
-          if ((fg & 8) && bold) out += bold;
+          if (bg != 0 && rev) out += padded(rev);
+          if ((fg & 8) && bold) out += padded(bold);
         }
       }
       auto override = screen.glyphOverrides.find(cell.ch);
@@ -697,7 +673,7 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
       appendUtf8(out, glyph);
     }
   }
-  if (sgr0) out += sgr0;
+  out += padded(sgr0);
   writeOut(out);
 }
 
@@ -714,12 +690,16 @@ void NcursesTerminal::leave(const ScreenBuffer& screen, int cursorRow, int curso
   int termRows = LINES, termCols = COLS;
   int row = std::clamp(cursorRow, 1, std::max(1, termRows));
   int col = std::clamp(cursorCol, 1, std::max(1, termCols));
-  std::string tail = moveTo(row - 1, col - 1);
-  if (const char* cnorm = capability("cnorm")) tail += cnorm;
+  std::string tail = moveTo(row - 1, col - 1) + capabilityOutput("cnorm");
+  if (xtermMouse_) tail += kMetaSendsEscapeOff;
+  // A new line, as the PC's command processor starts one before its prompt,
+  // so that the shell prompt lands on the blank last row, not on the page.
+  if (row < termRows) tail += "\r\n";
   writeOut(tail);
   if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedModes);
   for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
   for (int s : kCrashSignals) installHandler(s, SIG_DFL, 0);
+  installHandler(SIGWINCH, SIG_DFL, 0);
   g_crashResetLength = 0;
   if (g_active == this) g_active = nullptr;
 }

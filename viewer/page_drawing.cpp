@@ -46,7 +46,7 @@ void updateRuler(Program& program) {
 // Reloads the read-ahead window when the page starting at start would leave it.
 static void updateWindow(Program& program, int32_t start) {
   ViewState& view = program.view;
-  int32_t span = view.pageStep == 20 ? 4000 : 5000;
+  int32_t span = view.pageStep <= 20 ? 4000 : 5000;
   if (start >= view.windowFirst && static_cast<int64_t>(start) + span <= view.windowLast) return;
   view.windowFirst = std::max<int32_t>(start - 1000, 0);
   long size = std::clamp<long>(program.console.freeTextMemory() - 12000, 6000, 25000);

@@ -59,15 +59,14 @@ send Escape
 expect_eq "$(exit_status)" 0 "exit status after Esc"
 wait_for_text "PROMPT>"
 after=$(screen)
-expect_eq "$(echo "$after" | sed -n 1,23p)" "$(echo "$before" | sed -n 1,23p)" "rows 1-23 of the last page stay on the terminal"
-expect_row 24 "^PROMPT>" "the shell prompt starts on row 24"
-expect_row 25 "^$" "the status row is blank after leaving"
+expect_eq "$(echo "$after" | sed -n 1,24p)" "$(echo "$before" | sed -n 1,24p)" "rows 1-24 of the last page stay on the terminal"
+expect_row 25 "^PROMPT> *$" "the shell prompt starts on the blanked status row"
 expect_sane_stty
 expect_modes_restored
-pass "Esc leaves with status 0, last page visible, prompt on row 24, terminal sane"
+pass "Esc leaves with status 0, last page visible, prompt on row 25, terminal sane"
 
-# ---- signals restore the terminal ------------------------------------------
-for sig in TERM HUP INT; do
+# ---- every terminating signal restores the terminal -----------------------
+for sig in TERM HUP INT QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR; do
   start_pane 80 25 "$program"
   wait_for_row 25 "$(status_re 1)"
   send NPage; wait_for_row 25 "$(status_re 21)"
