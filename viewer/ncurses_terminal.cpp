@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "viewer/cp437.h"
 #include "viewer/terminal_keys.h"
@@ -169,6 +171,72 @@ bool ttySize(int& rows, int& cols) {
     }
   }
   return false;
+}
+
+// "Type EXIT to return to VUEX" must hold whatever the user's shell, whose
+// own command is the lower-case builtin "exit". The user's shell files stay
+// untouched: the shell gets a private directory at the front of PATH that
+// holds a small script under every spelling of EXIT but "exit" itself. The
+// script hangs up its parent, the interactive shell, which then ends as it
+// does when its terminal closes, and the viewer takes the screen back. The
+// directory is removed when the shell has ended.
+class ExitCommands {
+ public:
+  ExitCommands() {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vuex-exit.XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    dir_ = pattern;
+    for (const std::string& name : spellings()) {
+      std::string path = dir_ + "/" + name;
+      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+      if (fd < 0) continue;
+      static constexpr char kScript[] = "#!/bin/sh\nkill -HUP \"$PPID\"\n";
+      ssize_t ignored = write(fd, kScript, sizeof kScript - 1);
+      (void)ignored;
+      close(fd);
+    }
+  }
+  ~ExitCommands() {
+    if (dir_.empty()) return;
+    for (const std::string& name : spellings()) unlink((dir_ + "/" + name).c_str());
+    rmdir(dir_.c_str());
+  }
+  ExitCommands(const ExitCommands&) = delete;
+  ExitCommands& operator=(const ExitCommands&) = delete;
+  // In the shell's process, before exec: the scripts come first on PATH.
+  void putOnPath() const {
+    if (dir_.empty()) return;
+    const char* path = getenv("PATH");
+    std::string value = dir_ + ":" + (path && *path ? path : "/usr/bin:/bin");
+    setenv("PATH", value.c_str(), 1);
+  }
+
+ private:
+  static std::vector<std::string> spellings() {
+    std::vector<std::string> names;
+    for (int mask = 0; mask < 15; ++mask) {  // mask 15 would be "exit"
+      std::string name = "EXIT";
+      for (int i = 0; i < 4; ++i)
+        if (mask & (1 << i)) name[i] = static_cast<char>(std::tolower(name[i]));
+      names.push_back(name);
+    }
+    return names;
+  }
+  std::string dir_;
+};
+
+// A shell that ended on a signal may leave its own process group in the
+// terminal's foreground; the viewer's group takes the terminal back, with
+// SIGTTOU held so that asking does not stop it.
+void takeTerminalBack() {
+  if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) == getpgrp()) return;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 double clockSeconds(clockid_t clock) {
@@ -610,9 +678,11 @@ void NcursesTerminal::runShell() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
+  ExitCommands exitCommands;
   pid_t child = fork();
   if (child == 0) {
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGPIPE}) signal(s, SIG_DFL);
+    exitCommands.putOnPath();
     execl(shell, shell, static_cast<char*>(nullptr));
     fprintf(stderr, "vuex: cannot start the shell %s: %s\n", shell, strerror(errno));
     _exit(127);
@@ -621,6 +691,7 @@ void NcursesTerminal::runShell() {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    takeTerminalBack();
   }
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
