@@ -26,6 +26,7 @@
 
 #include "viewer/cp437.h"
 #include "viewer/terminal_keys.h"
+#include "viewer/terminal_palette.h"
 
 // ncurses last: its macros (erase, move, timeout, ...) would clash with the standard headers.
 #define NCURSES_WIDECHAR 1
@@ -35,8 +36,6 @@
 namespace vuex {
 namespace {
 
-// PC colour numbers 0-7 in ANSI order.
-constexpr std::array<short, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kNoticeAttribute = 0x4F;  // bright white on red
 // xterm sends Meta and Alt keys as 8-bit characters unless asked for an Esc
 // before them (modes 1036 and 1039). The terminal's own settings are saved
@@ -351,7 +350,6 @@ void NcursesTerminal::enterFullScreen() {
   intrflush(stdscr, FALSE);
   idlok(stdscr, TRUE);
   leaveok(stdscr, TRUE);
-  set_escdelay(25);
   setUpColors();
   refresh();
   // ncurses has switched to the alternate screen; switch back and make sure
@@ -389,10 +387,14 @@ void NcursesTerminal::setUpColors() {
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     colorMode_ = 16;
+    const char* setting = getenv("VUEX_PALETTE");
+    palette_ = choosePalette(COLORS, tigetflag(const_cast<char*>("RGB")) > 0, setting ? setting : "");
+    // Pair 0 is the page's own bright white on black: ncurses goes back to
+    // pair 0 after every update, so the text drawn next needs no colour change.
+    assume_default_colors(terminalColor(15, palette_), terminalColor(0, palette_));
     for (int fg = 0; fg < 16; ++fg)
       for (int bg = 0; bg < 8; ++bg)
-        init_pair(static_cast<short>(1 + fg * 8 + bg), static_cast<short>(kAnsiOfPc[fg & 7] + (fg & 8)),
-                  kAnsiOfPc[bg]);
+        init_extended_pair(1 + fg * 8 + bg, terminalColor(fg, palette_), terminalColor(bg, palette_));
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // 64 pairs: grey on black is pair 0, black on black takes its number.
     colorMode_ = 8;
@@ -402,7 +404,8 @@ void NcursesTerminal::setUpColors() {
       for (int bg = 0; bg < 8; ++bg) {
         int pair = fg * 8 + bg;
         if (pair == 7 * 8) continue;
-        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), kAnsiOfPc[fg], kAnsiOfPc[bg]);
+        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(terminalColor(fg, Palette::Ansi16)),
+                  static_cast<short>(terminalColor(bg, Palette::Ansi16)));
       }
   }
 }
@@ -413,7 +416,7 @@ int NcursesTerminal::attributesFor(uint8_t attribute, short& pair) const {
   int attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
   pair = 0;
   if (colorMode_ == 16) {
-    pair = static_cast<short>(1 + fg * 8 + bg);
+    pair = static_cast<short>(fg == 15 && bg == 0 ? 0 : 1 + fg * 8 + bg);
   } else if (colorMode_ == 8) {
     int p = (fg & 7) * 8 + bg;
     pair = static_cast<short>(p == 7 * 8 ? 0 : p == 0 ? 7 * 8 : p);
@@ -435,11 +438,56 @@ void NcursesTerminal::setUpKeys() {
 }
 
 void NcursesTerminal::present(const ScreenBuffer& screen) {
+  if (fullScreen_ && !left_ && presentedOnce_) scrollTextArea(textAreaShift(last_, screen));
   last_ = screen;
   presentedOnce_ = true;
   if (!fullScreen_ || left_) return;
   drawScreen(screen);
   refresh();
+}
+
+// +1 when the text area (rows 2 to the row above the last) of next is that of
+// shown moved up by one line, -1 when moved down, else 0. The other rows may differ.
+int NcursesTerminal::textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next) {
+  if (shown.rows != next.rows || shown.rows < 5 || shown.glyphOverrides != next.glyphOverrides) return 0;
+  auto sameRows = [&](int shownFirst, int nextFirst, int count) {
+    for (int r = 0; r < count; ++r)
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        const Cell& a = shown.at(shownFirst + r, c);
+        const Cell& b = next.at(nextFirst + r, c);
+        if (a.ch != b.ch || a.attr != b.attr) return false;
+      }
+    return true;
+  };
+  int last = shown.rows - 1;  // the last text row
+  if (!sameRows(1, 1, 1)) return 0;
+  if (sameRows(3, 2, last - 2) && !sameRows(2, 2, last - 1)) return 1;
+  if (sameRows(2, 3, last - 2) && !sameRows(2, 2, last - 1)) return -1;
+  return 0;
+}
+
+// Moves the text area by one line on the terminal with delete line and insert
+// line (19 bytes for a Down) rather than ncurses' own scroll region set, used
+// and reset (31 bytes), and tells ncurses the screen has moved.
+void NcursesTerminal::scrollTextArea(int shift) {
+  const char* deleteLine = capability("dl1");
+  const char* insertLine = capability("il1");
+  int last = last_.rows - 2;  // the last text row, from 0
+  if (shift == 0 || !deleteLine || !insertLine || LINES < last_.rows || COLS < kScreenColumns ||
+      lastRows_ != last_.rows || lastLines_ != LINES || lastCols_ != COLS)
+    return;
+  int from = shift > 0 ? 1 : last, to = shift > 0 ? last : 1;
+  // ncurses writes mvcur and putp through stdio: each is flushed at once.
+  mvcur(-1, -1, from, 0);
+  putp(deleteLine);
+  mvcur(from, 0, to, 0);
+  putp(insertLine);
+  fflush(stdout);
+  wsetscrreg(curscr, 1, last);
+  scrollok(curscr, TRUE);
+  wscrl(curscr, shift);
+  scrollok(curscr, FALSE);
+  wsetscrreg(curscr, 0, LINES - 1);
 }
 
 void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
@@ -728,10 +776,10 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
         out += padded(sgr0);
         if (blink && (current & 0x80)) out += padded(blink);
         if (colorMode_ > 0 && setaf && setab) {
-          int ansiFg = kAnsiOfPc[fg & 7] + (colorMode_ == 16 ? (fg & 8) : 0);
+          Palette palette = colorMode_ == 16 ? palette_ : Palette::Ansi16;
           if (colorMode_ == 8 && (fg & 8) && bold) out += padded(bold);
-          out += padded(tiparm(setaf, ansiFg));
-          out += padded(tiparm(setab, static_cast<int>(kAnsiOfPc[bg])));
+          out += padded(tiparm(setaf, terminalColor(colorMode_ == 16 ? fg : fg & 7, palette)));
+          out += padded(tiparm(setab, terminalColor(bg, palette)));
         } else {
           if (bg != 0 && rev) out += padded(rev);
           if ((fg & 8) && bold) out += padded(bold);

@@ -11,6 +11,7 @@
 #include "viewer/key_decoder.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/terminal.h"
+#include "viewer/terminal_palette.h"
 
 namespace vuex {
 
@@ -39,6 +40,8 @@ class NcursesTerminal : public Terminal {
   void setUpKeys();
   void setUpColors();
   void drawScreen(const ScreenBuffer& screen);
+  static int textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next);
+  void scrollTextArea(int shift);
   void drawSizeNotice(const ScreenBuffer& screen);
   enum class ByteWait { Ready, Timeout, Resized };
   ByteWait waitForBytes(int timeoutMs);
@@ -61,6 +64,7 @@ class NcursesTerminal : public Terminal {
   bool utf8_ = true;           // the locale can show the Unicode glyphs
   bool hadAltScreen_ = false;  // the terminal description had smcup, which we blanked
   int colorMode_ = 0;          // 0 none, 8 or 16 colours
+  Palette palette_ = Palette::Ansi16;  // with 16 colours or more: which numbers show the PC's
   bool pairZeroSwap_ = false;  // 8-colour terminals: grey on black lives in pair 0
   std::optional<bool> mouseBeforeScreen_;
   KeyDecoder decoder_;

@@ -22,7 +22,9 @@ line_count() { row 25 | sed -E 's/.*Line +[0-9]+: *([0-9]+) Col.*/\1/'; }
 start_pane 80 25 "$program"
 wait_for_row 25 "$(status_re 1)"
 expect_row 1 "$legend_mouse" "legend line (mouse variant: xterm-256color reports a mouse)"
-screen_colors | head -1 | grep -q $'^\e\\[97m\e\\[44m==' || fail "legend not bright white on blue: $(screen_colors | head -1 | cat -v)"
+# On a 256-colour terminal the PC colours are the VGA palette's (blue 0000AA is
+# entry 19); VUEX_PALETTE=terminal keeps the terminal's own 16 colours.
+screen_colors | head -1 | grep -q $'^\e\\[97m\e\\[48;5;19m==' || fail "legend not bright white on VGA blue: $(screen_colors | head -1 | cat -v)"
 expect_eq "$(pane_format '#{alternate_on} #{cursor_flag}')" "0 0" "viewing uses the normal screen with the cursor hidden"
 n=$(line_count)
 [ "$n" -gt 46 ] || fail "the manual should have more than two pages, status says $n lines"
