@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "viewer/cp437.h"
+#include "viewer/line_drawing.h"
 #include "viewer/terminal_keys.h"
 #include "viewer/terminal_palette.h"
 
@@ -507,18 +508,31 @@ void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
   for (int r = 1; r <= shownRows; ++r) {
     for (int c = 1; c <= width; ++c) {
       const Cell& cell = screen.at(r, c);
-      auto override = screen.glyphOverrides.find(cell.ch);
-      char32_t glyph = override != screen.glyphOverrides.end() ? blockElementFor(override->second)
-                                                               : cp437ToUnicode(cell.ch);
-      if (!utf8_ && glyph > 126) glyph = U'?';
+      bool lineDrawing = false;
+      char32_t glyph = shownGlyph(screen, cell, lineDrawing);
       wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
       short pair = 0;
-      int attrs = attributesFor(cell.attr, pair);
+      int attrs = attributesFor(cell.attr, pair) | (lineDrawing ? A_ALTCHARSET : 0);
       setcchar(&line[c - 1], text, static_cast<attr_t>(attrs), pair, nullptr);
     }
     mvadd_wchnstr(r - 1, 0, line.data(), width);
   }
   if (small) drawSizeNotice(screen);
+}
+
+// The glyph a cell is shown with: its code page 437 character, or the block
+// element nearest a redefined glyph. Where the locale cannot show Unicode,
+// lineDrawing says that the result is a letter of the line-drawing set; "?"
+// stands for what has no such letter.
+char32_t NcursesTerminal::shownGlyph(const ScreenBuffer& screen, const Cell& cell, bool& lineDrawing) const {
+  auto override = screen.glyphOverrides.find(cell.ch);
+  char32_t glyph =
+      override != screen.glyphOverrides.end() ? blockElementFor(override->second) : cp437ToUnicode(cell.ch);
+  lineDrawing = false;
+  if (utf8_ || glyph <= 126) return glyph;
+  auto letter = lineDrawingLetter(glyph);
+  lineDrawing = letter.has_value();
+  return letter ? static_cast<char32_t>(*letter) : U'?';
 }
 
 void NcursesTerminal::drawSizeNotice(const ScreenBuffer& screen) {
@@ -764,6 +778,9 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
   const char* bold = capability("bold");
   const char* blink = capability("blink");
   const char* rev = capability("rev");
+  const char* acscValue = capability("acsc");
+  std::string acsc = acscValue ? acscValue : "";
+  std::string enterLineDrawing = capabilityOutput("smacs"), exitLineDrawing = capabilityOutput("rmacs");
   std::string out;
   int current = -1;
   for (int r = 1; r <= screen.rows; ++r) {
@@ -785,11 +802,12 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
           if ((fg & 8) && bold) out += padded(bold);
         }
       }
-      auto override = screen.glyphOverrides.find(cell.ch);
-      char32_t glyph = override != screen.glyphOverrides.end() ? blockElementFor(override->second)
-                                                               : cp437ToUnicode(cell.ch);
-      if (!utf8_ && glyph > 126) glyph = U'?';
-      appendUtf8(out, glyph);
+      bool lineDrawing = false;
+      char32_t glyph = shownGlyph(screen, cell, lineDrawing);
+      if (lineDrawing)
+        out += lineDrawingOutput(static_cast<char>(glyph), acsc, enterLineDrawing, exitLineDrawing);
+      else
+        appendUtf8(out, glyph);
     }
   }
   out += padded(sgr0);

@@ -43,6 +43,7 @@ class NcursesTerminal : public Terminal {
   static int textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next);
   void scrollTextArea(int shift);
   void drawSizeNotice(const ScreenBuffer& screen);
+  char32_t shownGlyph(const ScreenBuffer& screen, const Cell& cell, bool& lineDrawing) const;
   enum class ByteWait { Ready, Timeout, Resized };
   ByteWait waitForBytes(int timeoutMs);
   std::optional<InputEvent> readEvent(int timeoutMs);
