@@ -392,10 +392,11 @@ void NcursesTerminal::setUpColors() {
     palette_ = choosePalette(COLORS, tigetflag(const_cast<char*>("RGB")) > 0, setting ? setting : "");
     // Pair 0 is the page's own bright white on black: ncurses goes back to
     // pair 0 after every update, so the text drawn next needs no colour change.
-    assume_default_colors(terminalColor(15, palette_), terminalColor(0, palette_));
+    std::array<int, 16> color{};
+    for (int pc = 0; pc < 16; ++pc) color[pc] = terminalColor(pc, palette_);
+    assume_default_colors(color[15], color[0]);
     for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 8; ++bg)
-        init_extended_pair(1 + fg * 8 + bg, terminalColor(fg, palette_), terminalColor(bg, palette_));
+      for (int bg = 0; bg < 8; ++bg) init_extended_pair(1 + fg * 8 + bg, color[fg], color[bg]);
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // 64 pairs: grey on black is pair 0, black on black takes its number.
     colorMode_ = 8;
