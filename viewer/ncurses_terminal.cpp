@@ -316,28 +316,64 @@ void NcursesTerminal::writePlain(std::string_view text) {
   writeOut(out);
 }
 
+// Full screen is entered in named steps. Each step that changes the terminal
+// pushes what undoes it; leaving (also on a terminating signal) runs the
+// undos in reverse order. A crash cannot run them (only async-signal-safe
+// calls there): it writes the reset bytes prepared by armCrashReset.
 void NcursesTerminal::enterFullScreen() {
   if (fullScreen_) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
   setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  undo_.clear();
+  saveTerminalModes();
+  takeSignals();
+  startCurses();
+  keepNormalScreen();
+  startMouse();
+  setUpKeys();
+  askForEscapeBeforeAlt();
+  armCrashReset();
+}
+
+void NcursesTerminal::unwind() {
+  while (!undo_.empty()) {
+    auto step = std::move(undo_.back());
+    undo_.pop_back();
+    step();
+  }
+}
+
+void NcursesTerminal::saveTerminalModes() {
   g_haveSavedModes = tcgetattr(STDIN_FILENO, &g_savedModes) == 0;
+  undo_.push_back([] {
+    if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedModes);
+  });
+}
+
+void NcursesTerminal::takeSignals() {
   // Our handlers first: ncurses then leaves these signals to us.
   for (int s : kTerminatingSignals) installHandler(s, recordSignal, 0);
   installHandler(SIGWINCH, recordResize, 0);
-  if (!newterm(nullptr, stdout, stdin)) {
+  undo_.push_back([] {
     for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
-    const char* name = getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal type \"") + (name ? name : "") + "\"");
+    installHandler(SIGWINCH, SIG_DFL, 0);
+  });
+}
+
+void NcursesTerminal::startCurses() {
+  const char* name = getenv("TERM");
+  std::string type = name ? name : "";
+  if (!newterm(nullptr, stdout, stdin)) {
+    unwind();
+    throw std::runtime_error("cannot use the terminal type \"" + type + "\"");
   }
   // A terminal that cannot move its cursor (TERM=dumb) cannot show a page.
-  char* cursorAddress = tigetstr(const_cast<char*>("cup"));
-  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+  if (!capability("cup")) {
     endwin();
-    for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
-    const char* name = getenv("TERM");
-    throw std::runtime_error(std::string("the terminal type \"") + (name ? name : "") +
+    unwind();
+    throw std::runtime_error("the terminal type \"" + type +
                              "\" cannot show a full screen; set TERM to your terminal's type");
   }
   fullScreen_ = true;
@@ -353,17 +389,40 @@ void NcursesTerminal::enterFullScreen() {
   leaveok(stdscr, TRUE);
   setUpColors();
   refresh();
+  undo_.push_back([this] { endCurses(); });
+}
+
+// The last page stays: ncurses ends, the page is drawn once more where the
+// terminal switched screens, the cursor goes where the program left it.
+void NcursesTerminal::endCurses() {
+  curs_set(1);
+  refresh();
+  endwin();
+  if (hadAltScreen_) repaintAfterEndwin(last_);
+  int termRows = LINES, termCols = COLS;
+  int row = std::clamp(leaveRow_, 1, std::max(1, termRows));
+  int col = std::clamp(leaveCol_, 1, std::max(1, termCols));
+  std::string tail = moveTo(row - 1, col - 1) + capabilityOutput("cnorm");
+  // A new line, as the PC's command processor starts one before its prompt,
+  // so that the shell prompt lands on the blank last row, not on the page.
+  if (row < termRows) tail += "\r\n";
+  writeOut(tail);
+}
+
+void NcursesTerminal::keepNormalScreen() {
   // ncurses has switched to the alternate screen; switch back and make sure
   // it never switches again, so the last page stays on the terminal.
   char* smcup = capability("smcup");
   char* rmcup = capability("rmcup");
-  if (smcup && rmcup) {
-    hadAltScreen_ = true;
-    writeOut(padded(rmcup));  // ncurses has flushed its own output at the refresh above
-    smcup[0] = '\0';
-    rmcup[0] = '\0';
-    clearok(curscr, TRUE);
-  }
+  if (!smcup || !rmcup) return;
+  hadAltScreen_ = true;
+  writeOut(padded(rmcup));  // ncurses has flushed its own output at the refresh before
+  smcup[0] = '\0';
+  rmcup[0] = '\0';
+  clearok(curscr, TRUE);
+}
+
+void NcursesTerminal::startMouse() {
   mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON4_PRESSED |
                    BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
   mouseOk_ = (mousemask(wanted, nullptr) & BUTTON1_PRESSED) != 0;
@@ -371,9 +430,19 @@ void NcursesTerminal::enterFullScreen() {
   const char* kmous = capability("kmous");
   xtermMouse_ = kmous && std::strncmp(kmous, "\033[", 2) == 0;
   curs_set(0);
-  setUpKeys();
-  if (xtermMouse_) writeOut(kMetaSendsEscapeOn);
-  // What a crash writes to give the terminal back.
+  // Reporting stops with ncurses itself; motion reports, ours, stop here.
+  undo_.push_back([this] {
+    if (motionOn_) writeMotionMode(false, false);
+  });
+}
+
+void NcursesTerminal::askForEscapeBeforeAlt() {
+  if (!xtermMouse_) return;
+  writeOut(kMetaSendsEscapeOn);
+  undo_.push_back([] { writeOut(kMetaSendsEscapeOff); });
+}
+
+void NcursesTerminal::armCrashReset() {
   std::string reset = std::string("\033[?1003l") + kMetaSendsEscapeOff;
   if (!xtermMouse_) reset.clear();
   for (const char* cap : {"rmkx", "cnorm", "sgr0"}) reset += capabilityOutput(cap);
@@ -381,6 +450,10 @@ void NcursesTerminal::enterFullScreen() {
   g_crashResetLength = std::min(reset.size(), sizeof g_crashReset);
   std::memcpy(g_crashReset, reset.data(), g_crashResetLength);
   for (int s : kCrashSignals) installHandler(s, restoreOnCrash, SA_RESETHAND);
+  undo_.push_back([] {
+    for (int s : kCrashSignals) installHandler(s, SIG_DFL, 0);
+    g_crashResetLength = 0;
+  });
 }
 
 void NcursesTerminal::setUpColors() {
@@ -818,27 +891,11 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
 void NcursesTerminal::leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) {
   if (!fullScreen_ || left_) return;
   last_ = screen;
+  leaveRow_ = cursorRow;
+  leaveCol_ = cursorCol;
   drawScreen(screen);
-  if (motionOn_) writeMotionMode(false, false);
   left_ = true;
-  curs_set(1);
-  refresh();
-  endwin();
-  if (hadAltScreen_) repaintAfterEndwin(screen);
-  int termRows = LINES, termCols = COLS;
-  int row = std::clamp(cursorRow, 1, std::max(1, termRows));
-  int col = std::clamp(cursorCol, 1, std::max(1, termCols));
-  std::string tail = moveTo(row - 1, col - 1) + capabilityOutput("cnorm");
-  if (xtermMouse_) tail += kMetaSendsEscapeOff;
-  // A new line, as the PC's command processor starts one before its prompt,
-  // so that the shell prompt lands on the blank last row, not on the page.
-  if (row < termRows) tail += "\r\n";
-  writeOut(tail);
-  if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedModes);
-  for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
-  for (int s : kCrashSignals) installHandler(s, SIG_DFL, 0);
-  installHandler(SIGWINCH, SIG_DFL, 0);
-  g_crashResetLength = 0;
+  unwind();
   if (g_active == this) g_active = nullptr;
 }
 

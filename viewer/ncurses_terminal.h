@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,17 @@ class NcursesTerminal : public Terminal {
   void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
 
  private:
+  // The steps of entering full screen; each pushes its undo.
+  void saveTerminalModes();
+  void takeSignals();
+  void startCurses();
+  void keepNormalScreen();
+  void startMouse();
   void setUpKeys();
+  void askForEscapeBeforeAlt();
+  void armCrashReset();
+  void endCurses();
+  void unwind();  // runs the undos in reverse order
   void setUpColors();
   void drawScreen(const ScreenBuffer& screen);
   static int textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next);
@@ -68,6 +79,8 @@ class NcursesTerminal : public Terminal {
   Palette palette_ = Palette::Ansi16;  // with 16 colours or more: which numbers show the PC's
   bool pairZeroSwap_ = false;  // 8-colour terminals: grey on black lives in pair 0
   std::optional<bool> mouseBeforeScreen_;
+  std::vector<std::function<void()>> undo_;  // what leaving runs, last first
+  int leaveRow_ = 1, leaveCol_ = 1;           // where leaving puts the cursor
   KeyDecoder decoder_;
   double lastByteTime_ = 0;      // when the last input byte came
   std::deque<InputEvent> queue_;
