@@ -157,6 +157,7 @@ TEST(KeyDecoder, LoneEscWaitsAndThenIsEsc) {
       {"Esc then a letter within the wait", {{"\033"}, {"m", 0.005}}, "ext50"},
       {"Esc at the end of a read, the rest in the next", {{"\033"}, {"[B", 0.002}}, "ext80"},
       {"a sequence split in three reads", {{"\033["}, {"1;", 0.01}, {"5D", 0.01}}, "ext115"},
+      {"a slow split after ESC [", {{"\033["}, {"<0;5;1M", 0.1}}, "press b0 1,5"},
       {"Esc Esc", {{"\033\033"}}, "^27 ^27"},
       {"Esc Esc Esc", {{"\033\033\033"}}, "^27 ^27 ^27"},
       {"Esc cuts an unfinished sequence", {{"\033[1;\033[A"}}, "beep ext72"},

@@ -35,7 +35,9 @@ void KeyDecoder::learn(std::string_view sequence, int command) {
 }
 
 double KeyDecoder::pendingWait() const {
-  if (state_ == State::Escape || sequence_.size() == 2) return kEscWait;
+  // ESC O and ESC P alone may be Alt + a letter, which must not wait long;
+  // ESC [ alone would only be Alt-[, which has no command.
+  if (state_ == State::Escape || (sequence_.size() == 2 && state_ != State::Csi)) return kEscWait;
   return kSequenceWait;
 }
 
