@@ -5,23 +5,13 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "viewer/console_services.h"
 
 namespace vuex {
 namespace {
 
 constexpr int kArgumentPlaces = 7;
 constexpr int kHighestStartLine = 32767;
-
-std::string_view trimLeadingBlanks(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  text = trimLeadingBlanks(text);
-  size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -99,7 +89,7 @@ void readArgument(Program& program, std::string argument, bool& fileSpecTaken) {
   } else if (isLineNumber(argument)) {
     settings.startLine = startLineOf(leadingNumber(std::string_view(argument).substr(1)));
   } else if (argument == ".") {
-    program.document.textBase = -1;
+    settings.documentBuild = true;
   } else if (argument == "/-I") {
     settings.skipSettingsFile = true;
   } else if (argument == "/DOS") {
@@ -146,7 +136,7 @@ void readArguments(Program& program) {
 void showUsageScreen(Program& program) {
   program.console.printText(
       program.defaults.buildName() + " file viewer by the VUEX developers, VUEX Project.  Command syntax:", true);
-  if (program.document.textBase != 0) {
+  if (program.settings.documentBuild) {
     printDocumentSyntax(program);
   } else {
     printViewerSyntax(program);

@@ -6,18 +6,9 @@
 
 #include "document/builtin_document.h"
 #include "document/line_index.h"
+#include "viewer/console_services.h"
 
 namespace vuex {
-namespace {
-
-std::string trimBlanks(std::string text, bool leading) {
-  size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  if (leading) text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
-  return text;
-}
-
-}  // namespace
 
 std::string fieldValue(int field, std::string_view stored) {
   if (field < 0 || field > 3) return {};
@@ -26,7 +17,7 @@ std::string fieldValue(int field, std::string_view stored) {
   return std::string(stored.substr(layout.openingLength, layout.width));
 }
 
-std::string DefaultsBlock::buildName() const { return trimBlanks(fieldValue(0, fields[0]), true); }
+std::string DefaultsBlock::buildName() const { return std::string(trimBlanks(fieldValue(0, fields[0]))); }
 
 std::string DefaultsBlock::defaultOptions() const { return fieldValue(3, fields[3]); }
 

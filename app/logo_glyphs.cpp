@@ -7,7 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/program.h"
+#include "document/file_services.h"
+#include "viewer/console_services.h"
 #include "document/builtin_document.h"
 #include "document/line_index.h"
 #include "document/program_file.h"
@@ -15,6 +16,9 @@
 namespace vuex {
 namespace {
 
+// The PC program read its logo from a file of its own when it ran inside its
+// development environment. No program file on this platform has such a
+// name, so this never holds here; it is kept, in this one place, as the PC had it.
 bool runsUnderDevelopmentHost(const std::string& programPath) {
   return programPath.find("\\QB.EXE") != std::string::npos || programPath.find("\\VBDOS.EXE") != std::string::npos;
 }
@@ -48,14 +52,14 @@ std::optional<LogoBlock> readLogoBlock(SourceFile& file, int64_t at) {
 
 // Finds and reads the logo block: from the first byte of the host file under
 // a development host, else block k behind the program file's image.
-std::optional<LogoBlock> findLogoBlock(Program& program, const std::string& hostFileName, int blockNumber) {
+std::optional<LogoBlock> findLogoBlock(FileServices& files, const std::string& hostFileName, int blockNumber) {
   SourceFile file;
-  if (runsUnderDevelopmentHost(program.files.programPath())) {
-    std::string hostPath = program.files.hostPath(hostFileName);
+  if (runsUnderDevelopmentHost(files.programPath())) {
+    std::string hostPath = files.hostPath(hostFileName);
     if (hostPath.empty() || !file.open(hostPath)) return std::nullopt;
     return readLogoBlock(file, 0);
   }
-  if (!file.open(program.files.programHostPath())) return std::nullopt;
+  if (!file.open(files.programHostPath())) return std::nullopt;
   std::optional<int64_t> at = blockStart(file, blockNumber);
   if (!at) return std::nullopt;
   return readLogoBlock(file, *at);
@@ -63,16 +67,16 @@ std::optional<LogoBlock> findLogoBlock(Program& program, const std::string& host
 
 }  // namespace
 
-void loadLogo(Program& program, const std::string& hostFileName, int blockNumber) {
-  if (!program.console.vgaPresent()) return;
-  std::optional<LogoBlock> block = findLogoBlock(program, hostFileName, blockNumber);
-  if (!block) return;
-  program.logoText = block->text;
+std::string loadLogo(ConsoleServices& console, FileServices& files, const std::string& hostFileName, int blockNumber) {
+  if (!console.vgaPresent()) return {};
+  std::optional<LogoBlock> block = findLogoBlock(files, hostFileName, blockNumber);
+  if (!block) return {};
   for (const LogoGlyph& glyph : block->glyphs) {
     GlyphBitmap bitmap{};
     for (size_t row = 0; row < bitmap.size(); ++row) bitmap[row] = static_cast<uint8_t>(glyph.bitmap[row]);
-    program.console.loadGlyph(glyph.code, bitmap);
+    console.loadGlyph(glyph.code, bitmap);
   }
+  return block->text;
 }
 
 }  // namespace vuex

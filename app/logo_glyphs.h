@@ -5,8 +5,11 @@
 
 namespace vuex {
 
-struct Program;
+class ConsoleServices;
+class FileServices;
 
-void loadLogo(Program& program, const std::string& hostFileName, int blockNumber);
+// Loads the logo block's glyphs into the console (a VGA only) and returns the
+// text that shows them; empty when no logo was loaded.
+std::string loadLogo(ConsoleServices& console, FileServices& files, const std::string& hostFileName, int blockNumber);
 
 }  // namespace vuex

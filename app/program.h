@@ -1,6 +1,6 @@
 // The program context: every program-wide record and the two platform
-// services, gathered so that each procedure takes one reference and a test
-// can build a fresh program.
+// services, gathered so that a command that works on the whole program takes
+// one reference and a test can build a fresh program.
 #pragma once
 
 #include <stdexcept>
@@ -11,7 +11,6 @@
 #include "document/file_services.h"
 #include "document/line_index.h"
 #include "viewer/console_services.h"
-#include "viewer/prompt_line.h"
 #include "viewer/view_state.h"
 
 namespace vuex {
@@ -28,12 +27,7 @@ struct Program {
   LineIndex lineIndex;
   ViewState view;
   DefaultsBlock defaults = compiledDefaults();
-  int mouseButtons = 0;
-  std::string legendLine;
-  std::string statusTemplate;
-  std::string messageTemplate;
-  std::string logoText;
-  FieldCursor fieldCursor;  // held by moveFieldCursor between calls
+  std::string logoText;     // the text that shows the logo; empty when none was loaded
   std::string commandTail;  // the program's arguments joined by single blanks
   int exitStatus = 0;
 };

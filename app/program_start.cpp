@@ -2,8 +2,10 @@
 // then the tidy-up of the bottom rows.
 #include "app/program_start.h"
 
+#include "app/command_line.h"
 #include "app/logo_glyphs.h"
 #include "app/program.h"
+#include "app/settings.h"
 #include "document/builtin_document.h"
 #include "viewer/page_drawing.h"
 
@@ -15,27 +17,19 @@ constexpr const char* kBanner = "VUEX file viewer               Last revised 07/
 
 void startUp(Program& program) {
   ConsoleServices& console = program.console;
-  program.lineIndex = LineIndex{};
-  int rows = console.startScreenRows();
-  program.view.startPageStep = program.view.pageStep = rows - 5;
-  if (rows != console.screenRows()) console.setScreenRows(rows);
-  program.mouseButtons = console.mouseReset();
-  program.messageTemplate = messageTemplateText();
-  program.legendLine = legendLineText(program.mouseButtons != 0);
-  if (program.mouseButtons != 0) console.mouseMoveTo(1, 6);
-  program.statusTemplate = kStatusTemplate;
+  prepareProgram(program);
   console.clearScreen();
   program.defaults = readDefaultsBlock(program.files.programHostPath());
   if (program.defaults.buildName() == "VUEX")
     console.printText(kBanner, true);
   else
-    loadLogo(program, "EMBLEM.ADD", 1);
+    program.logoText = loadLogo(console, program.files, "EMBLEM.ADD", 1);
   readOptions(program);
 }
 
 void finish(Program& program) {
   ConsoleServices& console = program.console;
-  int lastRow = program.view.pageStep + 5;
+  int lastRow = statusRow(program.view);
   console.moveCursor(lastRow, 1);
   console.clearToEndOfLine();
   console.moveCursor(lastRow - 1, 1);
@@ -43,6 +37,28 @@ void finish(Program& program) {
 }
 
 }  // namespace
+
+void prepareProgram(Program& program) {
+  ConsoleServices& console = program.console;
+  program.lineIndex = LineIndex{};
+  int rows = console.startScreenRows();
+  program.view.startPageStep = program.view.pageStep = rows - 5;
+  if (rows != console.screenRows()) console.setScreenRows(rows);
+  // The legend's mouse variant follows from the button count (legendLineText).
+  if (console.mouseReset() != 0) console.mouseMoveTo(1, 6);
+}
+
+void readOptions(Program& program) {
+  Settings& settings = program.settings;
+  settings = Settings{};
+  settings.startLine = 1;
+  readArguments(program);
+  chooseColorSet(settings, program.colors);
+  resetRuler(program.view);
+  program.lineIndex[0] = -1;  // textBase - 1 while no document is loaded
+  if (!settings.skipSettingsFile) readSettingsFile(program.files, program.console, settings, program.colors);
+  computeAttributes(program.colors);
+}
 
 int runProgram(Program& program) {
   try {

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/program.h"
-#include "viewer/page_drawing.h"
+#include "document/file_services.h"
+#include "viewer/console_services.h"
+#include "viewer/view_state.h"
 
 namespace vuex {
 namespace {
@@ -27,12 +27,6 @@ constexpr size_t kLongestRecord = 32767;
 constexpr char kEndOfFileMark = 26;
 // Only this much of a settings file is read; a larger one is not a settings file.
 constexpr size_t kLargestSettingsFile = 64 * 1024;
-
-std::string trimBlanks(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool isComment(const std::string& line) {
   return line[0] == ':' || line[0] == ';' || line[0] == '\'' || line.compare(0, 2, "/*") == 0;
@@ -75,16 +69,15 @@ void setPair(ColorPair& pair, const std::string& line, size_t position) {
   pair.background = colorPiece(line, position + 2, 1) & 15;
 }
 
-void readColorRecord(Program& program, const std::string& line) {
-  setPair(program.colors.normal, line, 7);
-  setPair(program.colors.status, line, 11);
-  setPair(program.colors.marked, line, 15);
-  setPair(program.colors.found, line, 19);
+void readColorRecord(ColorScheme& colors, const std::string& line) {
+  setPair(colors.normal, line, 7);
+  setPair(colors.status, line, 11);
+  setPair(colors.marked, line, 15);
+  setPair(colors.found, line, 19);
 }
 
 // Applies one trimmed, non-empty, non-comment line; false for an invalid record.
-bool applyRecord(Program& program, const std::string& line) {
-  Settings& settings = program.settings;
+bool applyRecord(Settings& settings, ColorScheme& colors, const std::string& line) {
   if (keyIs(line, "PORT=")) {
     settings.printerPort = line.substr(5);
   } else if (keyIs(line, "PTYPE=")) {
@@ -98,7 +91,7 @@ bool applyRecord(Program& program, const std::string& line) {
   } else if (keyIs(line, "AFTERP=")) {
     settings.afterPart = printerStringNotation(std::string_view(line).substr(7));
   } else if (line.compare(0, 6, "COLOR=") == 0) {
-    readColorRecord(program, line);
+    readColorRecord(colors, line);
   } else {
     return false;
   }
@@ -107,33 +100,39 @@ bool applyRecord(Program& program, const std::string& line) {
 
 // The message names the whole record (a long one wraps onto the next rows);
 // a line too long to be a record at all is shown cut to one row.
-void reportInvalidRecord(Program& program, const std::string& line, bool tooLong) {
+void reportInvalidRecord(ConsoleServices& console, const std::string& line, bool tooLong) {
   std::string message = kInvalidRecord;
   message += tooLong ? line.substr(0, kScreenColumns - message.size()) : line;
-  program.console.printText(message, true);
-  program.console.pauseForKey(kInvalidRecordPause);
+  console.printText(message, true);
+  console.pauseForKey(kInvalidRecordPause);
 }
 
-void handleLine(Program& program, const std::string& rawLine, bool tooLong) {
-  std::string line = trimBlanks(rawLine);
+// The settings file's records are read into these.
+struct SettingsTargets {
+  Settings& settings;
+  ColorScheme& colors;
+};
+
+void handleLine(ConsoleServices& console, SettingsTargets targets, const std::string& rawLine, bool tooLong) {
+  std::string line(trimBlanks(rawLine));
   if (line.empty() || isComment(line)) return;
-  if (tooLong || !applyRecord(program, line)) reportInvalidRecord(program, line, tooLong);
+  if (tooLong || !applyRecord(targets.settings, targets.colors, line)) reportInvalidRecord(console, line, tooLong);
 }
 
 // The three places of a settings file, in the order they are looked at.
-std::vector<std::string> settingsFilePlaces(Program& program) {
-  std::string programPath = program.files.programPath();
+std::vector<std::string> settingsFilePlaces(FileServices& files) {
+  std::string programPath = files.programPath();
   size_t lastBackslash = programPath.rfind('\\');
   std::string programDirectory = lastBackslash == std::string::npos ? "" : programPath.substr(0, lastBackslash + 1);
   return {"C:\\VUEX.INI", "VUEX.INI", programDirectory + "VUEX.INI"};
 }
 
 // The name with its drive and directory, so that the user can find the file.
-std::string fullName(Program& program, const std::string& name) {
+std::string fullName(FileServices& files, const std::string& name) {
   if (name.find(':') != std::string::npos) return name;
-  std::string directory = program.files.currentDirectory("");
+  std::string directory = files.currentDirectory("");
   if (directory.empty() || directory.back() != '\\') directory += '\\';
-  return program.files.currentDrive() + ":" + directory + name;
+  return files.currentDrive() + ":" + directory + name;
 }
 
 // A settings file can send the printer output anywhere, so, as ssh and git
@@ -158,11 +157,11 @@ std::string readLimited(int fd, bool& tooLarge) {
   return bytes;
 }
 
-void readRecords(Program& program, const std::string& bytes) {
+void readRecords(ConsoleServices& console, SettingsTargets targets, const std::string& bytes) {
   std::istringstream in(bytes);
   bool tooLong = false;
   for (std::optional<std::string> line = nextLine(in, tooLong); line; line = nextLine(in, tooLong)) {
-    handleLine(program, *line, tooLong);
+    handleLine(console, targets, *line, tooLong);
   }
 }
 
@@ -186,24 +185,9 @@ std::optional<char> notationByte(std::string_view value, size_t slash) {
 
 }  // namespace
 
-void readOptions(Program& program) {
-  program.settings = Settings{};
-  program.settings.startLine = 1;
-  program.document.textBase = 0;
-  readArguments(program);
-  chooseColorSet(program);
-  program.view.rulerOn = 0;
-  program.view.rulerColumn = 0;
-  program.view.rulerBase = buildRulerBase();
-  program.lineIndex[0] = -1;
-  if (!program.settings.skipSettingsFile) readSettingsFile(program);
-  computeAttributes(program);
-}
-
-void chooseColorSet(Program& program) {
-  ColorScheme& colors = program.colors;
+void chooseColorSet(const Settings& settings, ColorScheme& colors) {
   setPair(colors.normal, 15, 0);
-  if (program.settings.monochrome) {
+  if (settings.monochrome) {
     setPair(colors.status, 0, 7);
     setPair(colors.marked, 0, 7);
     setPair(colors.found, 15, 7);
@@ -214,31 +198,29 @@ void chooseColorSet(Program& program) {
   }
 }
 
-void readSettingsFile(Program& program) {
-  for (const std::string& name : settingsFilePlaces(program)) {
-    if (program.files.fileExists(name) == 0) continue;
+void readSettingsFile(FileServices& files, ConsoleServices& console, Settings& settings, ColorScheme& colors) {
+  for (const std::string& name : settingsFilePlaces(files)) {
+    if (files.fileExists(name) == 0) continue;
     // Only a plain file is read: a pipe or a device could block or never end.
-    int fd = open(program.files.hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(files.hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info {};
     if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !trusted(info)) {
       close(fd);
-      program.console.printText("Ignoring " + fullName(program, name) + ": not owned by you or writable by others",
-                                true);
+      console.printText("Ignoring " + fullName(files, name) + ": not owned by you or writable by others", true);
       continue;
     }
-    program.console.printText("Using " + name + "...", true);
+    console.printText("Using " + name + "...", true);
     if (fd < 0) return;
     bool tooLarge = false;
     std::string bytes = S_ISREG(info.st_mode) ? readLimited(fd, tooLarge) : std::string();
     close(fd);
-    readRecords(program, bytes);
-    if (tooLarge) program.console.printText("Skipped the rest of " + name + ": it is larger than 64 KiB", true);
+    readRecords(console, {settings, colors}, bytes);
+    if (tooLarge) console.printText("Skipped the rest of " + name + ": it is larger than 64 KiB", true);
     return;
   }
 }
 
-void computeAttributes(Program& program) {
-  ColorScheme& colors = program.colors;
+void computeAttributes(ColorScheme& colors) {
   for (ColorPair* pair : {&colors.marked, &colors.status, &colors.normal, &colors.found}) {
     pair->attribute = attributeOf(pair->foreground, pair->background);
   }

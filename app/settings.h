@@ -6,13 +6,16 @@
 
 namespace vuex {
 
-struct Program;
+struct ColorScheme;
+class ConsoleServices;
+class FileServices;
 
 struct Settings {
   int startLine = 1;
   bool monochrome = false;
   bool dosAccess = true;
   bool skipSettingsFile = false;
+  bool documentBuild = false;  // "." was read: the usage screen shows a document build's syntax
   std::string printerPort = "LPT1:";
   std::string initNarrow;
   std::string initWide;
@@ -20,14 +23,15 @@ struct Settings {
   std::string afterPart = "\f";
 };
 
-// Both halves of reading the options: arguments, colour set, ruler, settings
-// file, attribute bytes. May end the program through the usage screen.
-void readOptions(Program& program);
-
-// Second half of readOptions (colour set and later steps are called from it).
-void chooseColorSet(Program& program);
-void readSettingsFile(Program& program);
-void computeAttributes(Program& program);
+// The colour or the monochrome set of colour pairs, as settings choose.
+void chooseColorSet(const Settings& settings, ColorScheme& colors);
+// Reads the first VUEX.INI of its three places into settings and colours;
+// prints its "Using" line and any invalid records on the console.
+void readSettingsFile(FileServices& files, ConsoleServices& console, Settings& settings, ColorScheme& colors);
+// The attribute byte of each colour pair from its foreground and background.
+void computeAttributes(ColorScheme& colors);
+// The bytes a printer string of the settings file stands for: "/ddd" is one
+// byte, "(NONE)" none.
 std::string printerStringNotation(std::string_view value);
 
 }  // namespace vuex

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "app/program_start.h"
 #include "app/settings.h"
 #include "document/builtin_document.h"
 #include "document/line_index.h"
@@ -38,16 +39,17 @@ struct Viewer {
   explicit Viewer(const std::string& programFile) {
     files.setProgramHostPath(programFile);
     program.defaults = readDefaultsBlock(programFile);
-    program.view.pageStep = 20;
-    program.legendLine = legendLineText(false);
-    program.statusTemplate = kStatusTemplate;
-    program.messageTemplate = messageTemplateText();
-    program.view.rulerBase = buildRulerBase();
-    computeAttributes(program);
+    prepareProgram(program);
+    resetRuler(program.view);
+    computeAttributes(program.colors);
     console.enterFullScreen();
   }
 
-  void load() { readBuiltInDocument(program, program.defaults.fields[1], program.defaults.fields[2]); }
+  void load() {
+    readBuiltInDocument(files, program.document, program.lineIndex, program.defaults.fields[1],
+                        program.defaults.fields[2]);
+  }
+  void draw() { drawPage(console, program.view, program.document, program.lineIndex, program.colors); }
 
   void show(int topLine) {
     program.view.topLine = topLine;
@@ -55,7 +57,7 @@ struct Viewer {
     program.view.windowText.clear();
     program.view.windowFirst = 0;
     program.view.windowLast = 0;
-    drawPage(program);
+    draw();
   }
 };
 
@@ -91,7 +93,7 @@ void BM_drawPage_samePage(benchmark::State& state) {
   if (!viewer) return;
   viewer->show(1);
   for (auto _ : state) {
-    drawPage(viewer->program);
+    viewer->draw();
     benchmark::ClobberMemory();
   }
 }
@@ -107,7 +109,7 @@ void moveThrough(benchmark::State& state, int step) {
   for (auto _ : state) {
     program.view.topLine += step;
     if (program.view.topLine > last) program.view.topLine = 1;
-    drawPage(program);
+    viewer->draw();
     benchmark::ClobberMemory();
   }
 }
@@ -123,7 +125,7 @@ void BM_drawPage_homeEnd(benchmark::State& state) {
   int last = lastTopLine(program);
   for (auto _ : state) {
     program.view.topLine = program.view.topLine == 1 ? last : 1;
-    drawPage(program);
+    viewer->draw();
     benchmark::ClobberMemory();
   }
 }

@@ -66,7 +66,6 @@ struct Document {
     std::ofstream(path, std::ios::binary) << bytes;
     program.document.lineCount = kLines;
     program.document.source.open(path.string());
-    program.messageTemplate = "\\" + std::string(78, ' ') + "\\";
     program.view.pageStep = 20;
     console.enterFullScreen();
   }
@@ -93,10 +92,16 @@ void setBytesProcessed(benchmark::State& state, const vuex::Program& program) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * lastTextPosition(program));
 }
 
+// One search as the viewer makes it, without regard to case.
+void find(vuex::Program& program, const std::string& text, int32_t start) {
+  vuex::findText(program.console, program.view, program.document, program.lineIndex, program.colors, text, start,
+                 true);
+}
+
 void BM_ForwardMiss(benchmark::State& state) {
   vuex::Program& program = programFor(static_cast<int>(state.range(0)));
   program.view.foundLine = 0;
-  for (auto _ : state) vuex::findText(program, kMissWord, 1, true);
+  for (auto _ : state) find(program, kMissWord, 1);
   if (program.view.foundLine != 0) state.SkipWithError("the miss found something");
   setBytesProcessed(state, program);
 }
@@ -104,7 +109,7 @@ void BM_ForwardMiss(benchmark::State& state) {
 void BM_BackwardMiss(benchmark::State& state) {
   vuex::Program& program = programFor(static_cast<int>(state.range(0)));
   program.view.foundLine = 0;
-  for (auto _ : state) vuex::findText(program, kMissWord, -lastTextPosition(program), true);
+  for (auto _ : state) find(program, kMissWord, -lastTextPosition(program));
   if (program.view.foundLine != 0) state.SkipWithError("the miss found something");
   setBytesProcessed(state, program);
 }
@@ -112,7 +117,7 @@ void BM_BackwardMiss(benchmark::State& state) {
 void BM_HitInLastLine(benchmark::State& state) {
   vuex::Program& program = programFor(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    vuex::findText(program, vuex::upperCase(kHitWord), 1, true);
+    find(program, vuex::upperCase(kHitWord), 1);
     if (program.view.foundLine != kLines) state.SkipWithError("the hit was not in the last line");
   }
   setBytesProcessed(state, program);

@@ -27,12 +27,6 @@ std::string readExactly(SourceFile& file, int64_t offset, int64_t count) {
   return bytes;
 }
 
-std::string dropTrailingBlanks(std::string text) {
-  size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
-}
-
 // Checks the line table: it starts at -1, grows by at least 2 a line, and its
 // last line feed lies inside the file.
 void checkLineEnds(const AppendedDocument& doc, int64_t fileSize) {
@@ -83,14 +77,14 @@ AppendedDocument readAppendedDocument(SourceFile& file) {
 
 std::string markedFieldText(const std::string& field) {
   if (field.size() <= 8) return {};
-  return dropTrailingBlanks(field.substr(6, field.size() - 8));
+  return std::string(trimTrailingBlanks(std::string_view(field).substr(6, field.size() - 8)));
 }
 
-void readBuiltInDocument(Program& program, const std::string& titleField, const std::string& dateField) {
-  DocumentState& document = program.document;
+void readBuiltInDocument(const FileServices& files, DocumentState& document, LineIndex& lineIndex,
+                         const std::string& titleField, const std::string& dateField) {
   document.title = markedFieldText(titleField);
   document.dateText = markedFieldText(dateField);
-  std::string path = program.files.programHostPath();
+  std::string path = files.programHostPath();
   if (!document.source.open(path)) {
     int error = errno;
     throw FatalError("Cannot open program file " + path + ": " + std::strerror(error));
@@ -99,11 +93,11 @@ void readBuiltInDocument(Program& program, const std::string& titleField, const 
   document.lineCount = doc.lineCount;
   document.longestLine = doc.longestLine;
   document.textBase = doc.textBase;
-  for (int k = 0; k <= doc.lineCount; ++k) program.lineIndex[k] = doc.textBase + doc.lineEnds[k];
+  for (int k = 0; k <= doc.lineCount; ++k) lineIndex[k] = doc.textBase + doc.lineEnds[k];
 }
 
 void loadBuiltInDocument(Program& program, const std::string& titleField, const std::string& dateField) {
-  readBuiltInDocument(program, titleField, dateField);
+  readBuiltInDocument(program.files, program.document, program.lineIndex, titleField, dateField);
   openForViewing(program, program.settings.startLine);
 }
 

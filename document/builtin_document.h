@@ -12,6 +12,9 @@
 namespace vuex {
 
 struct Program;
+struct DocumentState;
+struct LineIndex;
+class FileServices;
 class SourceFile;
 
 // Where the appended data begins in an open program file (see program_file.h).
@@ -35,9 +38,11 @@ AppendedDocument readAppendedDocument(SourceFile& file);
 // A marked title or date field without its markers and trailing blanks.
 std::string markedFieldText(const std::string& field);
 
-// Opens the program's own file as source and reads the header and line table
-// into the program's records. Throws FatalError for damaged data.
-void readBuiltInDocument(Program& program, const std::string& titleField, const std::string& dateField);
+// Opens the program's own file as the document's source and reads the header
+// and line table into the document and its line index. Throws FatalError for
+// damaged data.
+void readBuiltInDocument(const FileServices& files, DocumentState& document, LineIndex& lineIndex,
+                         const std::string& titleField, const std::string& dateField);
 // readBuiltInDocument, then viewing; returns when the user has left.
 void loadBuiltInDocument(Program& program, const std::string& titleField, const std::string& dateField);
 

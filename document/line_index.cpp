@@ -23,7 +23,7 @@ void SourceFile::close() {
   size_ = 0;
 }
 
-std::string SourceFile::readAt(int64_t offset, int64_t count) {
+std::string SourceFile::readAt(int64_t offset, int64_t count) const {
   if (file_ == nullptr || offset < 0 || count <= 0 || offset >= size_) return {};
   if (count > size_ - offset) count = size_ - offset;
   if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return {};
@@ -33,7 +33,7 @@ std::string SourceFile::readAt(int64_t offset, int64_t count) {
   return bytes;
 }
 
-std::string lineText(const LineIndex& index, DocumentState& document, int k) {
+std::string lineText(const LineIndex& index, const DocumentState& document, int k) {
   int32_t length = lineLength(index, k);
   if (length <= 0) return {};
   return document.source.readAt(lineStart(index, k), length);

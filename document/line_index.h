@@ -32,7 +32,7 @@ class SourceFile {
   bool isOpen() const { return file_ != nullptr; }
   int64_t size() const { return size_; }
   // Reads up to count bytes at offset; fewer at the end of the file.
-  std::string readAt(int64_t offset, int64_t count);
+  std::string readAt(int64_t offset, int64_t count) const;
 
  private:
   std::FILE* file_ = nullptr;
@@ -42,7 +42,7 @@ class SourceFile {
 struct DocumentState {
   std::string title;     // shown in a 29-wide field of the status line
   std::string dateText;  // shown in a 14-wide field
-  int32_t textBase = 0;  // offset of the first text byte; -1 marks "." before loading
+  int32_t textBase = 0;  // offset of the first text byte
   int lineCount = 0;     // 0 to 16000
   int32_t longestLine = 0;
   SourceFile source;
@@ -51,6 +51,6 @@ struct DocumentState {
 // Valid for 1 <= k <= lineCount.
 inline int32_t lineStart(const LineIndex& index, int k) { return index[k - 1] + 1; }
 inline int32_t lineLength(const LineIndex& index, int k) { return index[k] - index[k - 1] - 2; }
-std::string lineText(const LineIndex& index, DocumentState& document, int k);
+std::string lineText(const LineIndex& index, const DocumentState& document, int k);
 
 }  // namespace vuex

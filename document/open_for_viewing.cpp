@@ -18,7 +18,7 @@ void openForViewing(Program& program, int startLine) {
   view.windowFirst = view.windowLast = 0;
   view.windowText.clear();
   program.console.enterFullScreen();
-  drawPage(program);
+  drawPage(program.console, view, program.document, program.lineIndex, program.colors);
   runCommandLoop(program);
   program.document.source.close();
 }

@@ -7,31 +7,31 @@
 #include "app/program.h"
 #include "document/file_name_check.h"
 #include "output/destination.h"
+#include "viewer/page_drawing.h"
+#include "viewer/prompt_line.h"
 
 namespace vuex {
 
 namespace {
 
 constexpr int kChunk = 6000;
-const std::string kEscape = "\x1b";
-const char* const kInvalidName = "Invalid file name; try Alt-C again with new name";
+constexpr int kMessageTenths = 50;  // a failure stays 5 seconds at most
+constexpr std::string_view kEscape = "\x1b";
+constexpr const char* kInvalidName = "Invalid file name; try Alt-C again with new name";
 
-int statusRow(const Program& program) { return program.view.pageStep + 5; }
+int statusRow(const Program& program) { return statusRow(program.view); }
 
 void useColors(Program& program, const ColorPair& pair) { program.console.setColors(pair.foreground, pair.background); }
 
 // One text through the 80-column message template, on the status row.
 void showMessage(Program& program, const std::string& text) {
   program.console.moveCursor(statusRow(program), 1);
-  program.console.printTemplate(program.messageTemplate, {text}, false);
+  program.console.printTemplate(messageTemplateText(), {text}, false);
 }
 
-// A message that stays until a key or a click, at most 5 seconds.
-void showTimedMessage(Program& program, const std::string& text) {
-  program.console.moveCursor(statusRow(program), 1);
-  program.console.beep();
-  program.console.printTemplate(program.messageTemplate, {text}, false);
-  waitForKey(program, 50);
+// A failure that stays until a key or a click, at most 5 seconds.
+void showFailure(Program& program, const std::string& text) {
+  showTimedMessage(program.console, program.colors, statusRow(program), text, kMessageTenths);
 }
 
 // The next key, upper-cased; waits without spinning.
@@ -50,7 +50,7 @@ std::string askRange(Program& program, const std::string& verb) {
   useColors(program, program.colors.status);
   std::string question = marked ? " <F>ile, <M>arked text, or <S>creen (F, M, S, or Esc)? "
                                 : " <F>ile or <S>creen (F, S, or Esc)? ";
-  program.console.printTemplate(program.messageTemplate, {verb + question}, false);
+  program.console.printTemplate(messageTemplateText(), {verb + question}, false);
   while (true) {
     std::string key = nextKey(program);
     if (key == "F" || key == "S" || key == kEscape || (key == "M" && marked)) return key;
@@ -62,7 +62,7 @@ std::string askRange(Program& program, const std::string& verb) {
 char askFileMode(Program& program) {
   int row = statusRow(program);
   program.console.moveCursor(row, 1);
-  program.console.printText(std::string(80, ' '), false);
+  program.console.printText(std::string(kScreenColumns, ' '), false);
   program.console.moveCursor(row, 1);
   program.console.printText("File already exists (A=append, O=overwrite, Esc=stop)? ", false);
   while (true) {
@@ -87,10 +87,10 @@ bool askCopyTarget(Program& program, std::string& destination, char& fileMode) {
   useColors(program, status);
   program.console.clearToEndOfLine();
   program.console.printText("Enter file name to write to? ", false);
-  std::string name = editField(program, 30, row, "", 40, status.foreground, status.background);
+  std::string name = editField(program.console, 30, row, "", 40, status.foreground, status.background);
   QualifiedName qualified = qualifyFileName(program.files, name, "");
   if (!namesOneFile(qualified)) {
-    showTimedMessage(program, kInvalidName);
+    showFailure(program, kInvalidName);
     return false;
   }
   // The question is about the file that will be written: the name after the
@@ -145,7 +145,7 @@ void copyOrPrint(Program& program, const std::string& verb) {
     int last = 0;
     lineRangeOf(program, answer, first, last);
     std::string failure = writeLineRange(program, first, last, destination, fileMode);
-    if (!failure.empty()) showTimedMessage(program, failure);
+    if (!failure.empty()) showFailure(program, failure);
   }
   useColors(program, program.colors.normal);
 }

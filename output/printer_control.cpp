@@ -4,23 +4,19 @@
 #include "app/program.h"
 #include "output/destination.h"
 #include "viewer/page_drawing.h"
+#include "viewer/prompt_line.h"
 
 namespace vuex {
 
 namespace {
 
+constexpr int kMessageTenths = 50;  // a failure stays 5 seconds at most
+
 // A port that cannot be written is reported on the status row; the page is
 // then drawn again so that the view is as it was.
 void reportEjectFailure(Program& program, const std::string& message) {
-  const ColorPair& status = program.colors.status;
-  program.console.setColors(status.foreground, status.background);
-  program.console.moveCursor(program.view.pageStep + 5, 1);
-  program.console.beep();
-  program.console.printTemplate(program.messageTemplate, {message}, false);
-  waitForKey(program, 50);
-  const ColorPair& normal = program.colors.normal;
-  program.console.setColors(normal.foreground, normal.background);
-  drawPage(program);
+  showTimedMessage(program.console, program.colors, statusRow(program.view), message, kMessageTenths);
+  drawPage(program.console, program.view, program.document, program.lineIndex, program.colors);
 }
 
 }  // namespace

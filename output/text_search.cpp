@@ -7,30 +7,25 @@
 #include <optional>
 #include <string_view>
 
-#include "app/program.h"
 #include "output/RINSTR.h"
+#include "viewer/prompt_line.h"
 
 namespace vuex {
 
 namespace {
 
-constexpr int kScreenWidth = 80;
 constexpr int kMessageTenths = 20;  // a message on the status row stays 2 seconds at most
 constexpr char kCarriageReturn = '\r';
 constexpr char kRightMark = 16;
 constexpr char kLeftMark = 17;
 constexpr size_t kFoldBlock = 256;
 
-int statusRow(const Program& program) { return program.view.pageStep + 5; }
-
 // Bytes of the source from the first text byte to the end of the file.
-int64_t bytesBehindTextBase(const Program& program) {
-  return program.document.source.size() - program.document.textBase;
-}
+int64_t bytesBehindTextBase(const DocumentState& document) { return document.source.size() - document.textBase; }
 
 // Text position of the carriage return that ends the last line: no hit lies behind it.
-int64_t lastTextPosition(const Program& program) {
-  return int64_t{program.lineIndex[program.document.lineCount]} - program.document.textBase;
+int64_t lastTextPosition(const DocumentState& document, const LineIndex& lineIndex) {
+  return int64_t{lineIndex[document.lineCount]} - document.textBase;
 }
 
 // Upper-cases a to z in a block and tells whether it holds a byte from 128
@@ -51,8 +46,8 @@ bool upperCaseLettersOf(unsigned char* block) {
 // so the windows are cut exactly where the raw bytes would cut them.
 class WindowReader {
  public:
-  WindowReader(Program& program, bool forward, bool ignoreCase)
-      : program_(program), forward_(forward), ignoreCase_(ignoreCase) {}
+  WindowReader(const DocumentState& document, bool forward, bool ignoreCase)
+      : document_(document), forward_(forward), ignoreCase_(ignoreCase) {}
 
   // The n bytes at text positions first to first + n - 1 (fewer if the file is shorter).
   std::string_view window(int64_t first, int64_t n) {
@@ -70,11 +65,11 @@ class WindowReader {
     pieceFirst_ = forward_ ? first : std::max<int64_t>(1, first + n - size);
     int64_t count = forward_ ? size : first + n - pieceFirst_;
     std::string().swap(piece_);  // free the last piece before the next is read
-    piece_ = program_.document.source.readAt(program_.document.textBase + pieceFirst_ - 1, count);
+    piece_ = document_.source.readAt(document_.textBase + pieceFirst_ - 1, count);
     if (ignoreCase_) upperCaseInPlace(piece_);
   }
 
-  Program& program_;
+  const DocumentState& document_;
   bool forward_;
   bool ignoreCase_;
   std::string piece_;
@@ -87,22 +82,24 @@ int64_t stepWithoutLineEnd(int64_t n, std::string_view text) {
   return std::max<int64_t>(1, n - static_cast<int64_t>(text.size()) + 1);
 }
 
-void showDirectionMark(Program& program, bool forward) {
-  int attribute = (program.colors.status.attribute + 128) % 256;
-  program.console.writeText(std::string(1, forward ? kRightMark : kLeftMark), statusRow(program), kScreenWidth,
-                            attribute);
-  program.console.present();  // a long search shows the mark while it runs
+// The mark in the status row's last cell, in the status colours with the blink
+// bit flipped, so that it stands out from the status line while the search runs.
+void showDirectionMark(ConsoleServices& console, const ViewState& view, const ColorScheme& colors, bool forward) {
+  int attribute = (colors.status.attribute + 128) % 256;
+  console.writeText(std::string(1, forward ? kRightMark : kLeftMark), statusRow(view), kScreenColumns, attribute);
+  console.present();  // a long search shows the mark while it runs
 }
 
-// First occurrence at or after text position P; the text position of the hit.
-std::optional<int64_t> searchForward(Program& program, std::string_view text, int64_t P, bool ignoreCase) {
-  WindowReader reader(program, true, ignoreCase);
-  int64_t R = bytesBehindTextBase(program) - P + 1;
-  while (R > 0) {
-    int64_t n = std::min<int64_t>(R, kSearchWindow);
-    std::string_view window = reader.window(P, n);
+// First occurrence at or after text position `from`; the text position of the hit.
+std::optional<int64_t> searchForward(const DocumentState& document, std::string_view text, int64_t from,
+                                     bool ignoreCase) {
+  WindowReader reader(document, true, ignoreCase);
+  int64_t remaining = bytesBehindTextBase(document) - from + 1;  // bytes from `from` to the end of the file
+  while (remaining > 0) {
+    int64_t n = std::min<int64_t>(remaining, kSearchWindow);
+    std::string_view window = reader.window(from, n);
     int64_t k = n;
-    if (n < R) {
+    if (n < remaining) {
       const void* lineEnd = memrchr(window.data(), kCarriageReturn, window.size());
       if (lineEnd != nullptr) {
         k = static_cast<const char*>(lineEnd) - window.data() + 1;
@@ -111,24 +108,25 @@ std::optional<int64_t> searchForward(Program& program, std::string_view text, in
         k = stepWithoutLineEnd(n, text);
       }
     }
-    R -= k;
+    remaining -= k;
     size_t j = window.find(text);
-    if (j != std::string::npos) return P + static_cast<int64_t>(j);
-    P += k;
+    if (j != std::string::npos) return from + static_cast<int64_t>(j);
+    from += k;
   }
   return std::nullopt;
 }
 
-// Last occurrence that ends at or before text position P.
-std::optional<int64_t> searchBackward(Program& program, std::string_view text, int64_t P, bool ignoreCase) {
-  WindowReader reader(program, false, ignoreCase);
-  int64_t R = P;
-  while (R > 0) {
-    int64_t n = std::min<int64_t>(R, kSearchWindow);
-    int64_t keptFirst = P - n + 1;
+// Last occurrence that ends at or before text position `to`.
+std::optional<int64_t> searchBackward(const DocumentState& document, std::string_view text, int64_t to,
+                                      bool ignoreCase) {
+  WindowReader reader(document, false, ignoreCase);
+  int64_t remaining = to;  // bytes from the first text byte to `to`
+  while (remaining > 0) {
+    int64_t n = std::min<int64_t>(remaining, kSearchWindow);
+    int64_t keptFirst = to - n + 1;
     std::string_view window = reader.window(keptFirst, n);
     int64_t c = n;
-    if (n < R) {
+    if (n < remaining) {
       size_t lineEnd = window.find(kCarriageReturn);
       if (lineEnd != std::string_view::npos) {
         int64_t k = static_cast<int64_t>(lineEnd) + 1;
@@ -139,19 +137,19 @@ std::optional<int64_t> searchBackward(Program& program, std::string_view text, i
         c = stepWithoutLineEnd(n, text);
       }
     }
-    R -= c;
+    remaining -= c;
     long j = RINSTR(window, text);
     if (j > 0) return keptFirst + j - 1;
-    P -= c;
+    to -= c;
   }
   return std::nullopt;
 }
 
-// Smallest line m in lo..hi whose entry is at or after source position H.
-int lineOfHit(const LineIndex& index, int64_t H, int lo, int hi) {
+// Smallest line m in lo..hi whose entry is at or after source position hitAt.
+int lineOfHit(const LineIndex& index, int64_t hitAt, int lo, int hi) {
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if (index[mid] < H)
+    if (index[mid] < hitAt)
       lo = mid + 1;
     else
       hi = mid;
@@ -161,39 +159,35 @@ int lineOfHit(const LineIndex& index, int64_t H, int lo, int hi) {
 
 // The bounds of the line search, widened to the whole document when the
 // suggested line does not enclose the hit (no search yet, or a stale line).
-int lowerBoundFor(const Program& program, int64_t H, int suggested) {
-  bool encloses = suggested >= 1 && suggested <= program.document.lineCount && program.lineIndex[suggested - 1] < H;
-  return encloses ? suggested : 1;
+bool isLine(int lineCount, int k) { return k >= 1 && k <= lineCount; }
+
+int lowerBoundFor(int lineCount, const LineIndex& lineIndex, int64_t hitAt, int suggested) {
+  return isLine(lineCount, suggested) && lineIndex[suggested - 1] < hitAt ? suggested : 1;
 }
 
-int upperBoundFor(const Program& program, int64_t H, int suggested) {
-  bool encloses = suggested >= 1 && suggested <= program.document.lineCount && program.lineIndex[suggested] >= H;
-  return encloses ? suggested : program.document.lineCount;
+int upperBoundFor(int lineCount, const LineIndex& lineIndex, int64_t hitAt, int suggested) {
+  return isLine(lineCount, suggested) && lineIndex[suggested] >= hitAt ? suggested : lineCount;
 }
 
-// Puts the hit's line on top and scrolls sideways just enough to show its end.
-void placeHit(Program& program, std::string_view text, int64_t p, int lo, int hi) {
-  ViewState& view = program.view;
-  int64_t H = program.document.textBase + p;
-  int m = lineOfHit(program.lineIndex, H, lowerBoundFor(program, H, lo), upperBoundFor(program, H, hi));
+// Puts the hit at text position p on top and scrolls sideways just enough to
+// show its end; lo..hi are the lines it is looked for in first.
+void placeHit(ViewState& view, const DocumentState& document, const LineIndex& lineIndex, std::string_view text,
+              int64_t p, int lo, int hi) {
+  int64_t hitAt = document.textBase + p;  // the hit's 1-based position in the source
+  int lineCount = document.lineCount;
+  int m = lineOfHit(lineIndex, hitAt, lowerBoundFor(lineCount, lineIndex, hitAt, lo),
+                    upperBoundFor(lineCount, lineIndex, hitAt, hi));
   view.foundLine = m;
   view.topLine = m;
-  view.foundColumn = static_cast<int>(H - program.lineIndex[m - 1] - 1);
-  view.leftColumn = std::max(1, view.foundColumn + static_cast<int>(text.size()) - kScreenWidth);
+  view.foundColumn = static_cast<int>(hitAt - lineIndex[m - 1] - 1);
+  view.leftColumn = std::max(1, view.foundColumn + static_cast<int>(text.size()) - kScreenColumns);
   view.foundPosition = static_cast<int32_t>(p);
 }
 
 // A message on the status row until a key, a click or 2 seconds; then the row is blanked.
-void showTimedMessage(Program& program, const std::string& message) {
-  ConsoleServices& console = program.console;
-  console.beep();
-  console.setColors(program.colors.status.foreground, program.colors.status.background);
-  console.moveCursor(statusRow(program), 1);
-  console.printTemplate(program.messageTemplate, {message}, false);
-  waitForKey(program, kMessageTenths);
-  console.moveCursor(statusRow(program), 1);
-  console.printTemplate(program.messageTemplate, {std::string(" ")}, false);
-  console.setColors(program.colors.normal.foreground, program.colors.normal.background);
+void showSearchMessage(ConsoleServices& console, const ViewState& view, const ColorScheme& colors,
+                       const std::string& message) {
+  showTimedMessage(console, colors, statusRow(view), message, kMessageTenths, AfterMessage::Blanked);
 }
 
 }  // namespace
@@ -208,27 +202,29 @@ void upperCaseInPlace(std::string& bytes) {
   for (; i < size; ++i) p[i] = upperCaseByte(p[i]);
 }
 
-void findText(Program& program, const std::string& text, int32_t start, bool ignoreCase) {
+void findText(ConsoleServices& console, ViewState& view, const DocumentState& document, const LineIndex& lineIndex,
+              const ColorScheme& colors, const std::string& text, int32_t start, bool ignoreCase) {
   if (text.empty()) {  // F3 or F9 before the first search
-    showTimedMessage(program, "No search text yet; press F or / to search");
+    showSearchMessage(console, view, colors, "No search text yet; press F or / to search");
     return;
   }
   bool forward = start >= 0;
-  showDirectionMark(program, forward);
+  showDirectionMark(console, view, colors, forward);
+  int64_t lastPosition = lastTextPosition(document, lineIndex);
   std::optional<int64_t> hit;
   if (text.size() <= static_cast<size_t>(kSearchWindow)) {  // a longer text fits in no window
     if (forward)
-      hit = searchForward(program, text, std::max<int64_t>(start, 1), ignoreCase);
+      hit = searchForward(document, text, std::max<int64_t>(start, 1), ignoreCase);
     else
-      hit = searchBackward(program, text, std::min<int64_t>(-int64_t{start}, lastTextPosition(program)), ignoreCase);
+      hit = searchBackward(document, text, std::min<int64_t>(-int64_t{start}, lastPosition), ignoreCase);
   }
-  if (hit && *hit + static_cast<int64_t>(text.size()) - 1 > lastTextPosition(program))
+  if (hit && *hit + static_cast<int64_t>(text.size()) - 1 > lastPosition)
     hit.reset();  // in the bytes behind the last line, which belong to no line
   if (hit)
-    placeHit(program, text, *hit, forward ? (start == 1 ? 1 : program.view.foundLine) : 1,
-             forward ? program.document.lineCount : program.view.foundLine);
+    placeHit(view, document, lineIndex, text, *hit, forward ? (start == 1 ? 1 : view.foundLine) : 1,
+             forward ? document.lineCount : view.foundLine);
   else
-    showTimedMessage(program, "String \"" + text + "\" not found");
+    showSearchMessage(console, view, colors, "String \"" + text + "\" not found");
 }
 
 }  // namespace vuex

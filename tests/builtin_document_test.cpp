@@ -32,7 +32,7 @@ std::string mzProgram(const std::vector<std::string>& lines, uint16_t lastPageBy
   return testing::mzImage(lastPageBytes, pageCount) + pack::defaultLogoBlock() + pack::documentBlock(lines);
 }
 
-void load(LoadedProgram& loaded) { readBuiltInDocument(loaded.program, kTitleField, kDateField); }
+void load(LoadedProgram& loaded) { readBuiltInDocument(loaded.files, loaded.program.document, loaded.program.lineIndex, kTitleField, kDateField); }
 
 TEST(BuiltInDocument, MzImageEnd) {
   struct Case {
@@ -73,7 +73,7 @@ TEST(BuiltInDocument, FieldsAsStoredInThisBuild) {
   testing::writeBytes(dir.file("p"), mzProgram({"a"}, 0, 3));
   LoadedProgram loaded(dir.file("p"));
   DefaultsBlock defaults = compiledDefaults();
-  readBuiltInDocument(loaded.program, defaults.fields[1], defaults.fields[2]);
+  readBuiltInDocument(loaded.files, loaded.program.document, loaded.program.lineIndex, defaults.fields[1], defaults.fields[2]);
   EXPECT_EQ(loaded.program.document.title, "Text file viewer             >");
   EXPECT_EQ(loaded.program.document.dateText, "10/31/19 19:39");
   EXPECT_EQ(loaded.program.document.textBase, 3 * 512 + 62 + 10 + 8);  // a full last page

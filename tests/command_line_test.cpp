@@ -124,7 +124,7 @@ TEST(ReadArguments, OptionsAfterTheDefaultsField) {
     EXPECT_EQ(s.printerPort, c.printerPort) << c.tail;
     EXPECT_EQ(s.dosAccess, c.dosAccess) << c.tail;
     EXPECT_EQ(s.skipSettingsFile, c.skipSettingsFile) << c.tail;
-    EXPECT_EQ(run.program.document.textBase, -1) << c.tail;  // "." of the defaults field
+    EXPECT_TRUE(run.program.settings.documentBuild) << c.tail;  // "." of the defaults field
     EXPECT_EQ(run.terminal.plainOutput, "") << c.tail;
   }
 }
@@ -135,7 +135,7 @@ TEST(ReadArguments, OptionsFieldIsComparedAsStored) {
   EXPECT_EQ(run.read(), std::nullopt);
   EXPECT_FALSE(run.program.settings.monochrome);  // /mono is a filespec here
   EXPECT_EQ(run.program.settings.printerPort, "9");
-  EXPECT_EQ(run.program.document.textBase, 0);
+  EXPECT_FALSE(run.program.settings.documentBuild);
 }
 
 TEST(ReadArguments, UsageAndUnexpectedParameters) {

@@ -14,7 +14,7 @@ using testing::ViewerFixture;
 void run(ViewerFixture& f, std::initializer_list<int> keys) {
   for (int k : keys) f.terminal.key(k);
   f.terminal.key(key::Esc);
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(runCommandLoop(f.program), 0);
 }
 
@@ -63,7 +63,7 @@ TEST(CommandLoop, MovingKeys) {
     f.program.view.leftColumn = c.left;
     for (int k : c.keys) f.terminal.key(k);
     f.terminal.key(key::Esc);
-    drawPage(f.program);
+    f.drawPage();
     runCommandLoop(f.program);
     EXPECT_EQ(f.program.view.topLine, c.expectTop) << c.name;
     EXPECT_EQ(f.program.view.leftColumn, c.expectLeft) << c.name;
@@ -139,7 +139,7 @@ TEST(CommandLoop, GoToLinePrompts) {
     f.program.view.topLine = c.top;
     typeAnswer(f, c.opener, c.answer);
     f.terminal.key(key::Esc);
-    drawPage(f.program);
+    f.drawPage();
     runCommandLoop(f.program);
     EXPECT_EQ(f.program.view.topLine, c.expectTop) << char(c.opener) << "'" << c.answer << "'";
   }
@@ -197,7 +197,7 @@ TEST(CommandLoop, ClicksActAsKeys) {
   f.terminal.click(10, 53);  // not on row 1: nothing
   f.terminal.click(1, 77);  // down arrow
   f.terminal.click(5, 5, 2);  // right press leaves
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(runCommandLoop(f.program), 0);
   EXPECT_EQ(f.program.view.topLine, 22);
   EXPECT_EQ(f.program.view.markFirst, 21);
@@ -212,7 +212,7 @@ TEST(CommandLoop, PressesWhileTheRulerIsOnWaitUntilItIsOff) {
   f.terminal.click(3, 3, 2);   // a right press does not end the viewer yet
   f.terminal.key(key::Down);
   f.terminal.key(key::AltR);   // ruler off: the counts are read; the right press ends the loop
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(runCommandLoop(f.program), 0);
   EXPECT_EQ(f.program.view.topLine, 2);
   EXPECT_EQ(f.program.view.rulerOn, 0);

@@ -14,7 +14,7 @@ std::string trimmed(std::string row) { return row.substr(0, row.find_last_not_of
 TEST(HelpScreen, RowsBeforeAnySearch) {
   ViewerFixture f;
   f.terminal.key('x');
-  showHelpScreen(f.program);
+  showHelpScreen(f.console, f.program.view, f.program.logoText);
   const ScreenBuffer& shown = f.terminal.lastPresented;
   auto row = [&](int r) {
     std::string text;
@@ -40,7 +40,7 @@ TEST(HelpScreen, MarkedRangeAndLastSearch) {
   f.program.view.searchText = "ABC";
   f.program.view.foundLine = 42;
   f.terminal.click(20, 20, 2);  // a right click dismisses it
-  showHelpScreen(f.program);
+  showHelpScreen(f.console, f.program.view, f.program.logoText);
   EXPECT_EQ(trimmed(f.row(16)), "Current line range marked:          5 to   120");
   EXPECT_EQ(trimmed(f.row(17)), "Last search text was \"ABC\", found at line 42");
   EXPECT_EQ(trimmed(f.row(18)), "  Pressing F3 will search for next occurrence of it, F9 for prior.");
@@ -51,21 +51,21 @@ TEST(HelpScreen, TypedAheadKeysDoNotDismissIt) {
   ViewerFixture f;
   f.terminal.typeAhead('a');
   f.terminal.keyAt(3.0, 'b');
-  showHelpScreen(f.program);
+  showHelpScreen(f.console, f.program.view, f.program.logoText);
   EXPECT_NEAR(f.terminal.now(), 3.0, 0.01);
 }
 
 TEST(HelpScreen, CreditLineCarriesTheLogoOnlyOn25Rows) {
   ViewerFixture f;
   f.program.logoText = std::string(" \xDD\xDE\xE0 ");
-  std::string line = creditLine(f.program);
+  std::string line = creditLine(f.program.view, f.program.logoText);
   size_t logo = line.find(f.program.logoText);
   ASSERT_NE(logo, std::string::npos);
   EXPECT_EQ(line.substr(logo - 2, 2), ", ");
   EXPECT_EQ(line[logo + 5], ' ');
   EXPECT_LE(line.size(), 80u);
   f.program.view.pageStep = 45;
-  EXPECT_EQ(creditLine(f.program).find('\xDD'), std::string::npos);
+  EXPECT_EQ(creditLine(f.program.view, f.program.logoText).find('\xDD'), std::string::npos);
 }
 
 }  // namespace

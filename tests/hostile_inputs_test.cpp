@@ -181,7 +181,7 @@ struct LyingWidth : testing::ViewerFixture {
     text[4] = std::string(249, '.') + "NEEDLE" + std::string(45, '-');  // 300 bytes, the hit at 250
     load(text);
     program.document.longestLine = longestLine;
-    drawPage(program);
+    drawPage();
   }
   void keys(std::initializer_list<int> codes) {
     for (int code : codes) terminal.key(code);

@@ -80,6 +80,8 @@ struct LogoFixture {
   void write(const fs::path& relative, const std::string& bytes) {
     std::ofstream(root / relative, std::ios::binary) << bytes;
   }
+  // Loads the logo as start-up does, keeping its text.
+  void loadLogo(int blockNumber) { program.logoText = vuex::loadLogo(console, files, "EMBLEM.ADD", blockNumber); }
   void runUnderDevelopmentHost() { files.setProgramHostPath((root / "TOOLS" / "QB.EXE").string()); }
   const std::map<uint8_t, GlyphBitmap>& glyphs() const { return console.screen().glyphOverrides; }
 };
@@ -108,7 +110,7 @@ TEST(LoadLogo, BlocksBehindTheProgramImage) {
   for (const Case& c : cases) {
     LogoFixture run;
     run.write("PROG/VIEWER", programFile(c.appended));
-    loadLogo(run.program, "EMBLEM.ADD", c.blockNumber);
+    run.loadLogo(c.blockNumber);
     EXPECT_EQ(run.program.logoText, c.text) << c.label;
     EXPECT_EQ(run.glyphs(), glyphsOf(c.loaded)) << c.label;
     EXPECT_EQ(run.terminal.plainOutput, "") << c.label;
@@ -118,7 +120,7 @@ TEST(LoadLogo, BlocksBehindTheProgramImage) {
 TEST(LoadLogo, DefaultEmblemOfTheBuilder) {
   LogoFixture run;
   run.write("PROG/VIEWER", programFile(pack::defaultLogoBlock()));
-  loadLogo(run.program, "EMBLEM.ADD", 1);
+  run.loadLogo(1);
   EXPECT_EQ(run.program.logoText, kLogoText);
   std::vector<int> codes;
   for (const auto& glyph : run.glyphs()) codes.push_back(glyph.first);
@@ -143,7 +145,7 @@ TEST(LoadLogo, DamagedBlocksLoadNothing) {
   for (const Case& c : cases) {
     LogoFixture run;
     run.write("PROG/VIEWER", programFile(c.appended));
-    loadLogo(run.program, "EMBLEM.ADD", c.blockNumber);
+    run.loadLogo(c.blockNumber);
     EXPECT_EQ(run.program.logoText, "") << c.label;
     EXPECT_TRUE(run.glyphs().empty()) << c.label;
   }
@@ -168,7 +170,7 @@ TEST(LoadLogo, DevelopmentHostReadsEmblemFile) {
     if (c.emblem) run.write("WORK/EMBLEM.ADD", *c.emblem);
     run.runUnderDevelopmentHost();
     ASSERT_NE(run.files.programPath().find("\\TOOLS\\QB.EXE"), std::string::npos);
-    loadLogo(run.program, "EMBLEM.ADD", 3);
+    run.loadLogo(3);
     EXPECT_EQ(run.program.logoText, c.text) << c.label;
     EXPECT_EQ(run.glyphs(), glyphsOf(c.loaded)) << c.label;
   }
@@ -178,7 +180,7 @@ TEST(LoadLogo, NothingWithoutVga) {
   LogoFixture run;
   run.terminal.setAvailableRows(49);
   run.write("PROG/VIEWER", programFile(logoBlock({221}, kLogoText)));
-  loadLogo(run.program, "EMBLEM.ADD", 1);
+  run.loadLogo(1);
   EXPECT_EQ(run.program.logoText, "");
   EXPECT_TRUE(run.glyphs().empty());
 }

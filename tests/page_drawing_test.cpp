@@ -18,7 +18,7 @@ using testing::ViewerFixture;
 TEST(PageDrawing, FirstPageLayout) {
   ViewerFixture f;
   f.load(ViewerFixture::numberedLines(30));
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.row(1), legendLineText(true));
   EXPECT_EQ(f.row(2).substr(0, 7), "Line 1 ");
   EXPECT_EQ(f.row(24).substr(0, 8), "Line 23 ");
@@ -50,7 +50,7 @@ TEST(PageDrawing, NearTheEndRowsStayBlankInNormalColours) {
   ViewerFixture f;
   f.load(ViewerFixture::numberedLines(30));
   f.program.view.topLine = 28;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.row(4).substr(0, 7), "Line 30");
   EXPECT_EQ(f.row(5), std::string(80, ' '));
   EXPECT_EQ(f.attr(24, 1), 0x0F);
@@ -62,7 +62,7 @@ TEST(PageDrawing, StatusLineCutsTheTitleAndOverflowsWideNumbers) {
   f.load({"x"});
   f.program.document.title = "A title that is much longer than twenty-nine";
   f.program.document.longestLine = 12345;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.row(25).substr(2, 30), "A title that is much longer t ");
   EXPECT_EQ(f.row(25).substr(63, 17), " Col    1:%12345=");
 }
@@ -100,7 +100,7 @@ TEST(PageDrawing, MarkedRangeColoursOnlyVisibleCharacters) {
   f.program.view.markFirst = 0;
   f.program.view.markFirst = 2;
   f.program.view.markLast = 3;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.attr(2, 1), 0x0F);  // line 1, unmarked
   EXPECT_EQ(f.attr(3, 1), 0x0F);  // empty marked line keeps normal colours
   EXPECT_EQ(f.attr(4, 1), 0x7F);
@@ -111,7 +111,7 @@ TEST(PageDrawing, MarkedRangeColoursOnlyVisibleCharacters) {
   // A range that starts above the page colours only its lines on the page.
   f.program.view.topLine = 3;
   f.program.view.markFirst = 1;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.attr(2, 1), 0x7F);
   EXPECT_EQ(f.attr(3, 1), 0x0F);
 }
@@ -124,7 +124,7 @@ TEST(PageDrawing, FoundTextIsHighlightedWhileItsStartIsVisible) {
   view.searchText = "BETA";
   view.foundLine = 1;
   view.foundColumn = 7;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.attr(2, 6), 0x0F);
   EXPECT_EQ(f.attr(2, 7), 0x3E);
   EXPECT_EQ(f.attr(2, 10), 0x3E);
@@ -132,7 +132,7 @@ TEST(PageDrawing, FoundTextIsHighlightedWhileItsStartIsVisible) {
 
   // Start left of leftColumn: no highlight at all.
   view.leftColumn = 8;
-  drawPage(f.program);
+  f.drawPage();
   for (int c = 1; c <= 10; ++c) EXPECT_EQ(f.attr(2, c), 0x0F);
 
   // A hit reaching past column 80 is cut there; nothing spills into the next row.
@@ -140,7 +140,7 @@ TEST(PageDrawing, FoundTextIsHighlightedWhileItsStartIsVisible) {
   view.searchText = "0123456789";
   view.foundLine = 2;
   view.foundColumn = 75;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.attr(3, 74), 0x0F);
   EXPECT_EQ(f.attr(3, 75), 0x3E);
   EXPECT_EQ(f.attr(3, 80), 0x3E);
@@ -154,7 +154,7 @@ TEST(PageDrawing, RulerExamples) {
   view.rulerOn = 1;
 
   view.leftColumn = 1;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.row(1).substr(8, 3), "1.0");
   EXPECT_EQ(f.row(1).substr(18, 3), "2.0");
   EXPECT_EQ(f.console.cellChar(1, 5), 216);
@@ -164,11 +164,11 @@ TEST(PageDrawing, RulerExamples) {
   EXPECT_EQ(f.console.pointerVisible(), false);  // the pointer is not shown with the ruler
 
   view.leftColumn = 95;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.row(1).substr(3, 4), "10.0");
 
   view.leftColumn = 99;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.console.cellChar(1, 1), 209);
   EXPECT_EQ(f.row(1).substr(1, 2), ".0");
   EXPECT_EQ(f.row(1).substr(8, 5), std::string(1, static_cast<char>(209)) + "11.0");
@@ -179,19 +179,19 @@ TEST(PageDrawing, WindowReloadsOnlyWhenThePageLeavesIt) {
   ViewerFixture f;
   f.load(ViewerFixture::numberedLines(5000, "Some longer line of text number "));
   ViewState& view = f.program.view;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(view.windowFirst, 0);
   EXPECT_EQ(view.windowLast, 24999);
   EXPECT_EQ(view.windowText.size(), 25000u);
   view.topLine = 100;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(view.windowFirst, 0);  // still inside
   view.topLine = 2000;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(view.windowFirst, lineStart(f.program.lineIndex, 2000) - 1000);
   EXPECT_EQ(f.row(2).substr(0, 36), "Some longer line of text number 2000");
   view.topLine = 4990;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.row(12).substr(0, 36), "Some longer line of text number 5000");
 }
 
@@ -220,7 +220,7 @@ TEST(PageDrawing, WindowNearTheEndOfPositions) {
   view.leftColumn = 1;
   for (int top : {1, 2, 50, 80}) {
     view.topLine = top;
-    drawPage(f.program);
+    f.drawPage();
     EXPECT_GT(int64_t{view.windowLast}, int64_t{view.windowFirst}) << top;
     EXPECT_EQ(f.row(2).substr(0, 12), ("far line " + std::to_string(top) + "   ").substr(0, 12)) << top;
   }
@@ -233,7 +233,7 @@ TEST(PageDrawing, LinesAreCutAtTheWindowAndShownFromLeftColumn) {
   f.load({"short", huge, "after"});
   ViewState& view = f.program.view;
   view.leftColumn = 101;
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.row(2), std::string(80, ' '));  // shorter than leftColumn
   EXPECT_EQ(f.row(3).substr(0, 2), "Ba");
   // Line 3 lies wholly behind the 25000-byte window and shows empty.
@@ -243,7 +243,7 @@ TEST(PageDrawing, LinesAreCutAtTheWindowAndShownFromLeftColumn) {
 TEST(PageDrawing, ControlBytesShowAsTheirGlyphCodes) {
   ViewerFixture f;
   f.load({std::string("a\tb\x0c\x1b[2J", 8)});
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.console.cellChar(2, 2), 9);
   EXPECT_EQ(f.console.cellChar(2, 4), 12);
   EXPECT_EQ(f.console.cellChar(2, 5), 27);
@@ -252,7 +252,7 @@ TEST(PageDrawing, ControlBytesShowAsTheirGlyphCodes) {
 TEST(PageDrawing, EmptyDocumentShowsAnEmptyPage) {
   ViewerFixture f;
   f.load({});
-  drawPage(f.program);
+  f.drawPage();
   EXPECT_EQ(f.row(2), std::string(80, ' '));
   EXPECT_EQ(f.row(25).substr(46, 17), " Line     0:    0");
 }

@@ -34,7 +34,7 @@ TEST(EditField, TypingAndEditingKeys) {
   for (const Case& c : cases) {
     ViewerFixture f;
     for (int k : c.keys) f.terminal.key(k);
-    EXPECT_EQ(editField(f.program, 18, 25, "", 5, 15, 1), c.answer) << c.name;
+    EXPECT_EQ(editField(f.console, 18, 25, "", 5, 15, 1), c.answer) << c.name;
   }
 }
 
@@ -44,7 +44,7 @@ TEST(EditField, CursorCellShowsSwappedColoursAndEndsInFieldColours) {
   f.terminal.key('4');
   f.terminal.key(key::Enter);
   // Watch the screen as presented while the field waits for its second key.
-  editField(f.program, 18, 25, "", 5, 15, 1);
+  editField(f.console, 18, 25, "", 5, 15, 1);
   const ScreenBuffer& during = f.terminal.lastPresented;
   EXPECT_EQ(during.at(25, 18).ch, '4');
   EXPECT_EQ(during.at(25, 19).attr, attributeOf(1, 7));  // the cursor: fg = bg, bg = fg - 8
@@ -61,7 +61,7 @@ TEST(EditField, PointerMovesTheCursorAndAClickAccepts) {
   f.terminal.motion(25, 19);  // onto the second cell
   f.terminal.key('9');
   f.terminal.click(3, 3);     // anywhere: the pointer cannot leave the field
-  EXPECT_EQ(editField(f.program, 18, 25, "", 5, 15, 1), "193");
+  EXPECT_EQ(editField(f.console, 18, 25, "", 5, 15, 1), "193");
   // The pointer is free again and back where it was.
   EXPECT_EQ(f.console.mousePosition(), std::make_pair(10, 10));
   EXPECT_TRUE(f.console.pointerVisible());
@@ -70,9 +70,9 @@ TEST(EditField, PointerMovesTheCursorAndAClickAccepts) {
 
 TEST(WaitForKey, TimesOutAfterItsTenths) {
   ViewerFixture f;
-  EXPECT_EQ(waitForKey(f.program, 20), "");
+  EXPECT_EQ(waitForKey(f.console, 20), "");
   EXPECT_NEAR(f.terminal.now(), 2.0, 0.01);
-  EXPECT_EQ(waitForKey(f.program, 0), "");
+  EXPECT_EQ(waitForKey(f.console, 0), "");
   EXPECT_NEAR(f.terminal.now(), 6002.0, 0.01);
 }
 
@@ -80,21 +80,21 @@ TEST(WaitForKey, KeysTypedBeforeDoNotEndIt) {
   ViewerFixture f;
   f.terminal.typeAhead('a');
   f.terminal.keyAt(1.5, 'b');
-  EXPECT_EQ(waitForKey(f.program, 20), "b");
+  EXPECT_EQ(waitForKey(f.console, 20), "b");
   EXPECT_NEAR(f.terminal.now(), 1.5, 0.01);
 }
 
 TEST(WaitForKey, AClickGivesX) {
   ViewerFixture f;
   f.terminal.clickAt(0.5, 12, 12, 2);
-  EXPECT_EQ(waitForKey(f.program, 20), "X");
-  EXPECT_EQ(waitForKey(f.program, 1), "");
+  EXPECT_EQ(waitForKey(f.console, 20), "X");
+  EXPECT_EQ(waitForKey(f.console, 1), "");
 }
 
 TEST(WaitForKey, EndsOnTimeAcrossMidnight) {
   ViewerFixture f;
   f.terminal.setMidnightBase(86399.0);  // one second before midnight
-  EXPECT_EQ(waitForKey(f.program, 20), "");
+  EXPECT_EQ(waitForKey(f.console, 20), "");
   EXPECT_NEAR(f.terminal.now(), 2.0, 0.01);
 }
 

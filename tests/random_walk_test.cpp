@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/program_start.h"
 #include "tests/fixtures/program_files.h"
 #include "tests/viewer_fixture.h"
 #include "viewer/command_loop.h"
@@ -139,19 +140,15 @@ struct Walk {
     fs::create_directories(dir.path() / "SUB");
     program.settings.printerPort = "C:\\PRINTER.OUT";
     program.settings.dosAccess = true;
-    program.view.pageStep = 20;
-    program.mouseButtons = console.mouseReset();
-    program.legendLine = legendLineText(true);
-    program.statusTemplate = kStatusTemplate;
-    program.messageTemplate = messageTemplateText();
-    program.view.rulerBase = buildRulerBase();
+    prepareProgram(program);
+    resetRuler(program.view);
     program.document.title = "Random walk";
     program.document.dateText = "12/20/26 10:00";
     writeDocument();
     console.enterFullScreen();
     console.setColors(program.colors.normal.foreground, program.colors.normal.background);
     terminal.program = &program;
-    drawPage(program);
+    drawPage(console, program.view, program.document, program.lineIndex, program.colors);
   }
 
   void writeDocument() {
@@ -296,13 +293,13 @@ struct Walk {
       status.push_back(static_cast<char>(console.cellChar(statusRow(), c)));
       row2.push_back(static_cast<char>(console.cellChar(2, c)));
     }
-    std::string expected1 = view.rulerOn ? view.rulerLine : program.legendLine;
+    std::string expected1 = view.rulerOn ? view.rulerLine : legendLineText(true);
     EXPECT_EQ(row1, expected1.substr(0, kScreenColumns)) << where;
     std::string expectedStatus =
-        fitStatusLine(formatTemplate(program.statusTemplate, {program.document.title, program.document.dateText,
+        fitStatusLine(formatTemplate(kStatusTemplate, {program.document.title, program.document.dateText,
                                                               view.topLine, program.document.lineCount,
                                                               view.leftColumn, program.document.longestLine}),
-                      program.statusTemplate);
+                      kStatusTemplate);
     EXPECT_EQ(status, expectedStatus) << where;
     // The top line as it stands in the document, when the window holds all of its visible part.
     const std::string& line = lines[view.topLine - 1];

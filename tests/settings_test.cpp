@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "app/program_start.h"
 #include "tests/other_user.h"
 #include "viewer/memory_terminal.h"
 
@@ -101,7 +102,7 @@ TEST(ReadOptions, StartsFromDefaultsAndPreparesTheView) {
   EXPECT_EQ(run.program.view.rulerColumn, 0);
   EXPECT_FALSE(run.program.view.rulerBase.empty());
   EXPECT_EQ(run.program.lineIndex[0], -1);
-  EXPECT_EQ(run.program.document.textBase, -1);  // "." of this build's options field
+  EXPECT_TRUE(run.program.settings.documentBuild);  // "." of this build's options field
 }
 
 // Records against the settings and colour pairs they leave.
@@ -365,7 +366,7 @@ TEST(PrinterStringNotation, Values) {
 TEST(ComputeAttributes, FromTheFinalPairs) {
   SettingsFixture run;
   run.program.colors = ColorScheme{{7, 0, 0}, {31, 4, 0}, {0, 15, 0}, {14, 3, 0}};
-  computeAttributes(run.program);
+  computeAttributes(run.program.colors);
   EXPECT_EQ(run.program.colors.normal.attribute, 0x07);
   EXPECT_EQ(run.program.colors.status.attribute, 0xCF);
   EXPECT_EQ(run.program.colors.marked.attribute, 0xF0);

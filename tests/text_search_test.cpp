@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMessageTemplate = "\\" + std::string(78, ' ') + "\\";
-
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,7 +27,6 @@ class SearchTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("vuex_search_" + std::to_string(seed()) + std::to_string(seed()));
     fs::create_directories(dir_);
     console.enterFullScreen();
-    program.messageTemplate = kMessageTemplate;
     program.view.pageStep = 20;
     program.view.topLine = 1;
     program.view.leftColumn = 1;
@@ -66,7 +63,11 @@ class SearchTest : public ::testing::Test {
     return program.lineIndex[program.document.lineCount] - program.document.textBase;
   }
 
-  void find(const std::string& typed, int32_t start) { findText(program, upperCase(typed), start, true); }
+  void find(const std::string& typed, int32_t start) { findText(upperCase(typed), start); }
+  // The search as the viewer calls it.
+  void findText(const std::string& text, int32_t start) {
+    vuex::findText(console, program.view, program.document, program.lineIndex, program.colors, text, start, true);
+  }
   void findNext(const std::string& typed) { find(typed, program.view.foundPosition + 1); }
   void findPrior(const std::string& typed) { find(typed, -(program.view.foundPosition + 1)); }
 
@@ -473,7 +474,7 @@ TEST_F(SearchTest, EmptySearchTextSaysSoAndChangesNothing) {
   auto before = viewFields();
   for (int32_t start : {program.view.foundPosition + 1, -(program.view.foundPosition + 1)}) {
     double t0 = terminal.now();
-    findText(program, "", start, true);
+    findText("", start);
     EXPECT_EQ(rowText(terminal.lastPresented, 25), padded("No search text yet; press F or / to search"));
     EXPECT_GE(terminal.now() - t0, 2.0);
     EXPECT_LT(terminal.now() - t0, 2.2);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/program_start.h"
 #include "viewer/memory_terminal.h"
 #include "viewer/page_drawing.h"
 
@@ -48,12 +49,8 @@ inline void layOutDocument(Program& program, const std::vector<std::string>& lin
 struct ViewerFixture {
   explicit ViewerFixture(int availableRows = 25, bool mouse = true)
       : terminal(availableRows, mouse), console(terminal), program(console, files) {
-    program.view.pageStep = 20;
-    program.mouseButtons = console.mouseReset();
-    program.legendLine = legendLineText(program.mouseButtons != 0);
-    program.statusTemplate = kStatusTemplate;
-    program.messageTemplate = messageTemplateText();
-    program.view.rulerBase = buildRulerBase();
+    prepareProgram(program);
+    resetRuler(program.view);
     program.document.title = "Test document";
     program.document.dateText = "12/20/26 10:00";
     console.enterFullScreen();
@@ -70,6 +67,9 @@ struct ViewerFixture {
     program.view.windowFirst = program.view.windowLast = 0;
     console.setColors(program.colors.normal.foreground, program.colors.normal.background);
   }
+
+  // The page drawn as the viewer draws it.
+  void drawPage() { vuex::drawPage(console, program.view, program.document, program.lineIndex, program.colors); }
 
   static std::vector<std::string> numberedLines(int count, const std::string& stem = "Line ") {
     std::vector<std::string> lines;

@@ -43,7 +43,9 @@ int lastTextLine(const Program& program) {
   return std::min(program.view.topLine + program.view.pageStep + 2, program.document.lineCount);
 }
 
-void redraw(Program& program) { drawPage(program); }
+void redraw(Program& program) {
+  drawPage(program.console, program.view, program.document, program.lineIndex, program.colors);
+}
 
 void moveUp(Program& program) {
   if (program.view.topLine > 1) --program.view.topLine, redraw(program);
@@ -117,9 +119,18 @@ void askOnStatusRow(Program& program, const std::string& question) {
   ConsoleServices& console = program.console;
   const ColorPair& status = program.colors.status;
   console.setColors(status.foreground, status.background);
-  console.moveCursor(program.view.pageStep + 5, 1);
+  console.moveCursor(statusRow(program.view), 1);
   console.clearToEndOfLine();
   console.printText(question, false);
+}
+
+// The answer's field on the status row begins just behind its question.
+std::string askForAnswer(Program& program, const std::string& question, int width) {
+  askOnStatusRow(program, question);
+  const ColorPair& status = program.colors.status;
+  int fieldColumn = static_cast<int>(question.size()) + 1;
+  return editField(program.console, fieldColumn, statusRow(program.view), "", width, status.foreground,
+                   status.background);
 }
 
 void finishPrompt(Program& program) {
@@ -129,10 +140,8 @@ void finishPrompt(Program& program) {
 
 void goToLine(Program& program, const std::string& lastKey) {
   bool relative = lastKey == "+" || lastKey == "-";
-  askOnStatusRow(program, relative ? "Number of lines? " : "Goto which line? ");
-  const ColorPair& status = program.colors.status;
-  std::string answer =
-      editField(program, 18, program.view.pageStep + 5, "", 5, status.foreground, status.background);
+  // Both questions are 17 characters: the field starts in column 18.
+  std::string answer = askForAnswer(program, relative ? "Number of lines? " : "Goto which line? ", 5);
   if (!answer.empty()) {
     long long n = roundHalfEven(leadingNumber(answer, true));
     long long lineCount = program.document.lineCount;
@@ -144,28 +153,32 @@ void goToLine(Program& program, const std::string& lastKey) {
   finishPrompt(program);
 }
 
+// The last search text from start, without regard to case.
+void find(Program& program, int32_t start) {
+  findText(program.console, program.view, program.document, program.lineIndex, program.colors,
+           program.view.searchText, start, true);
+}
+
 void searchPrompt(Program& program) {
-  askOnStatusRow(program, "Search for what character string? ");
-  const ColorPair& status = program.colors.status;
-  std::string answer =
-      editField(program, 35, program.view.pageStep + 5, "", 20, status.foreground, status.background);
+  // The question is 34 characters: the field starts in column 35.
+  std::string answer = askForAnswer(program, "Search for what character string? ", 20);
   if (!answer.empty()) {
     ViewState& view = program.view;
     view.searchText = upperCase(answer);
     view.foundPosition = 1;
     view.foundLine = 1;
-    findText(program, view.searchText, 1, true);
+    find(program, 1);
   }
   finishPrompt(program);
 }
 
 void searchNext(Program& program) {
-  findText(program, program.view.searchText, program.view.foundPosition + 1, true);
+  find(program, program.view.foundPosition + 1);
   redraw(program);
 }
 
 void searchPrior(Program& program) {
-  findText(program, program.view.searchText, -(program.view.foundPosition + 1), true);
+  find(program, -(program.view.foundPosition + 1));  // a negative start searches backward
   redraw(program);
 }
 
@@ -219,7 +232,7 @@ void switchRows(Program& program) {
     view.pageStep = view.startPageStep;
   else
     view.pageStep = console.vgaPresent() ? 45 : console.egaPresent() ? 38 : view.startPageStep;
-  console.setScreenRows(view.pageStep + 5);
+  console.setScreenRows(statusRow(view));  // the status row is the last of the screen
   redraw(program);
 }
 
@@ -231,14 +244,14 @@ void switchRuler(Program& program) {
 void commandShell(Program& program) {
   ConsoleServices& console = program.console;
   if (!program.settings.dosAccess) return console.beep();
-  console.moveCursor(program.view.pageStep + 5, 1);
+  console.moveCursor(statusRow(program.view), 1);
   console.printText("Type EXIT to return to VUEX", true);
   console.runShell();
   redraw(program);
 }
 
 void helpScreen(Program& program) {
-  showHelpScreen(program);
+  showHelpScreen(program.console, program.view, program.logoText);
   redraw(program);
 }
 
@@ -287,7 +300,7 @@ int runCommandLoop(Program& program) {
     if (!keyText.empty()) {
       lastKey = keyText;
       code = commandCode(keyText);
-    } else if (program.mouseButtons > 0 && program.view.rulerOn == 0) {
+    } else if (program.console.mouseButtons() > 0 && program.view.rulerOn == 0) {
       mouseRead = true;
       code = mouseCommand(program);
     }

@@ -23,7 +23,8 @@ inline constexpr int Esc = 27, Enter = 13, Backspace = 8, Tab = 9, CtrlF = 6, Ct
 int commandCode(const std::string& keyText);
 // The command a left click on row 1 at this column stands for; 0 for none.
 int legendClickCode(int column);
-// Runs until Esc or a right press; always returns 0.
+// Runs the viewer's commands until Esc or a right press; the result is 0 and
+// no caller needs it.
 int runCommandLoop(Program& program);
 
 }  // namespace vuex

@@ -228,7 +228,8 @@ int ConsoleServices::mouseReset() {
   pointerX_ = 320;
   pointerY_ = 100;
   leftPresses_ = rightPresses_ = 0;
-  return terminal_.hasMouse() ? 2 : 0;
+  mouseButtons_ = terminal_.hasMouse() ? 2 : 0;
+  return mouseButtons_;
 }
 
 std::pair<int, int> ConsoleServices::mousePosition() {
@@ -332,6 +333,18 @@ void insertBlankAt(std::string& text, int position) {
   text.insert(text.begin() + (position - 1), ' ');
   text.pop_back();
 }
+
+std::string_view trimLeadingBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+  size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+std::string_view trimBlanks(std::string_view text) { return trimTrailingBlanks(trimLeadingBlanks(text)); }
 
 std::string reverseText(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
 

@@ -66,7 +66,8 @@ class ConsoleServices {
   void runShell();
 
   // Mouse, in text cells; pointer coordinates are 8 units per cell.
-  int mouseReset();
+  int mouseReset();  // the number of buttons, also kept for mouseButtons
+  int mouseButtons() const { return mouseButtons_; }  // 0: no mouse, or no reset yet
   void mouseShow() { pointerVisible_ = true; }
   void mouseHide() { pointerVisible_ = false; }
   std::pair<int, int> mousePosition();  // row, column
@@ -120,6 +121,7 @@ class ConsoleServices {
   int pointerX_ = 0;
   int pointerY_ = 0;
   int limitXMin_ = 0, limitYMin_ = 0, limitXMax_ = 639, limitYMax_ = 199;
+  int mouseButtons_ = 0;
   bool pointerVisible_ = false;
   bool motionReports_ = false;
 };
@@ -130,6 +132,10 @@ void insertBlankAt(std::string& text, int position);
 std::string reverseText(std::string_view text);
 std::string upperCase(std::string_view text);
 uint8_t upperCaseByte(uint8_t byte);
+// The text without its blanks (" " only) at the start, at the end, or at both.
+std::string_view trimLeadingBlanks(std::string_view text);
+std::string_view trimTrailingBlanks(std::string_view text);
+std::string_view trimBlanks(std::string_view text);
 
 // The decimal number at the start of text: optional sign, digits with an
 // optional point, optional exponent; no number reads as 0. With skipBlanks,

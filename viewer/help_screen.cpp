@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "app/program.h"
 #include "viewer/prompt_line.h"
 
 namespace vuex {
@@ -31,17 +30,15 @@ constexpr const char* kKeyLines[] = {
 
 }  // namespace
 
-std::string creditLine(const Program& program) {
+std::string creditLine(const ViewState& view, const std::string& logoText) {
   std::string line = kCreditOpening;
-  if (program.view.pageStep <= 20) line += program.logoText;
+  if (view.pageStep <= 20) line += logoText;
   return line + kCreditClosing;
 }
 
-void showHelpScreen(Program& program) {
-  ConsoleServices& console = program.console;
-  const ViewState& view = program.view;
+void showHelpScreen(ConsoleServices& console, const ViewState& view, const std::string& logoText) {
   console.clearScreen();
-  console.printText(creditLine(program), true);
+  console.printText(creditLine(view, logoText), true);
   for (const char* line : kKeyLines) console.printText(line, true);
   console.printText("", true);
   if (view.markFirst == 0)
@@ -57,7 +54,7 @@ void showHelpScreen(Program& program) {
     console.printText("  Pressing F3 will search for next occurrence of it, F9 for prior.", true);
   }
   console.printText("Press a key to return to document", false);
-  waitForKey(program, 0);
+  waitForKey(console, 0);
 }
 
 }  // namespace vuex

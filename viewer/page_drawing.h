@@ -5,24 +5,32 @@
 #include <string>
 #include <string_view>
 
-namespace vuex {
+#include "document/line_index.h"
+#include "viewer/console_services.h"
+#include "viewer/view_state.h"
 
-struct Program;
+namespace vuex {
 
 inline constexpr const char* kLegendPlain =
     "== Press F1 for Help, Esc to Quit ==============================================";
 inline constexpr const char* kStatusTemplate =
     "==\\                           \\ \\            \\ Line #####:##### Col ####:####===";
 
-std::string legendLineText(bool mousePresent);
-std::string messageTemplateText();
+// The fixed texts of row 1 and of the status row's messages.
+const std::string& legendLineText(bool mousePresent);
+const std::string& messageTemplateText();
 std::string buildRulerBase();
+// The ruler as start-up leaves it: off, never built, its pattern ready.
+void resetRuler(ViewState& view);
 // Brings rulerLine up to date for leftColumn.
-void updateRuler(Program& program);
+void updateRuler(ViewState& view);
 // The formatted status line cut to 80 columns without losing a digit: the
 // closing "=" go first, then the title field from its end (its padding first).
 std::string fitStatusLine(std::string status, std::string_view templ);
-// Rebuilds the whole screen for view.topLine.
-void drawPage(Program& program);
+// Rebuilds the whole screen for view.topLine: the legend (the mouse variant
+// when the console has a mouse) or the ruler, the page's lines and the status
+// line. Writes the screen and the view's ruler and read-ahead window.
+void drawPage(ConsoleServices& console, ViewState& view, const DocumentState& document, const LineIndex& lineIndex,
+              const ColorScheme& colors);
 
 }  // namespace vuex

@@ -1,22 +1,16 @@
-// The prompt line editor with its field cursor, and the timed key wait.
+// The prompt line editor with its field cursor, the timed key wait and the
+// timed status message.
 #include "viewer/prompt_line.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "app/program.h"
 #include "viewer/command_loop.h"
+#include "viewer/page_drawing.h"
 
 namespace vuex {
 
-static std::string trimTrailingBlanks(std::string text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
-void moveFieldCursor(Program& program, int col, int row, int foreground, int background) {
-  ConsoleServices& console = program.console;
-  FieldCursor& held = program.fieldCursor;
+void moveFieldCursor(ConsoleServices& console, FieldCursor& held, int col, int row, int foreground, int background) {
   if (held.held && col == held.col && row == held.row) return;
   if (col >= 1 && held.held) {
     console.setColors(held.foreground, held.background);
@@ -33,14 +27,14 @@ void moveFieldCursor(Program& program, int col, int row, int foreground, int bac
   console.setColors(background, foreground > 7 ? foreground - 8 : foreground);
   console.moveCursor(newRow, newCol);
   console.printText(std::string(1, static_cast<char>(console.cellChar(newRow, newCol))), false);
-  if (program.mouseButtons > 0) console.mouseMoveTo(newRow, newCol);
+  if (console.mouseButtons() > 0) console.mouseMoveTo(newRow, newCol);
   console.setColors(foreground, background);
 }
 
-std::string editField(Program& program, int startCol, int row, const std::string& initial, int width,
+std::string editField(ConsoleServices& console, int startCol, int row, const std::string& initial, int width,
                       int foreground, int background) {
-  ConsoleServices& console = program.console;
-  bool mouse = program.mouseButtons > 0;
+  bool mouse = console.mouseButtons() > 0;
+  FieldCursor cursor;
   std::pair<int, int> pointerCell{1, 1};
   if (mouse) {
     pointerCell = console.mousePosition();
@@ -62,7 +56,7 @@ std::string editField(Program& program, int startCol, int row, const std::string
     console.mousePresses();
     console.setMotionTracking(true);
   }
-  moveFieldCursor(program, -cursorCol, -row, foreground, background);
+  moveFieldCursor(console, cursor, -cursorCol, -row, foreground, background);
   std::string answer;
   while (true) {
     std::string keyText = console.readKey();
@@ -70,7 +64,7 @@ std::string editField(Program& program, int startCol, int row, const std::string
       int pointerCol = console.mousePosition().second;
       if (pointerCol != cursorCol) {
         cursorCol = pointerCol;
-        moveFieldCursor(program, cursorCol, row, foreground, background);
+        moveFieldCursor(console, cursor, cursorCol, row, foreground, background);
       }
       auto [left, right] = console.mousePresses();
       if (left > 0 || right > 0) keyText.assign(1, static_cast<char>(key::Enter));
@@ -86,28 +80,28 @@ std::string editField(Program& program, int startCol, int row, const std::string
         deleteCharAt(field, p - 1);
         --cursorCol;
         printField();
-        moveFieldCursor(program, cursorCol, row, foreground, background);
+        moveFieldCursor(console, cursor, cursorCol, row, foreground, background);
       }
     } else if (code == key::Del) {
       deleteCharAt(field, p);
       printField();
-      program.fieldCursor.held = false;  // the reprint covered the cursor cell: show it anew
-      moveFieldCursor(program, cursorCol, row, foreground, background);
+      cursor.held = false;  // the reprint covered the cursor cell: show it anew
+      moveFieldCursor(console, cursor, cursorCol, row, foreground, background);
     } else if (code == key::Left) {
-      if (p > 1) moveFieldCursor(program, --cursorCol, row, foreground, background);
+      if (p > 1) moveFieldCursor(console, cursor, --cursorCol, row, foreground, background);
     } else if (code == key::Right) {
-      if (p < width) moveFieldCursor(program, ++cursorCol, row, foreground, background);
+      if (p < width) moveFieldCursor(console, cursor, ++cursorCol, row, foreground, background);
     } else if (code == key::Ins) {
       insertMode = true;
     } else if (code >= 32 && code <= 126) {
       if (insertMode) insertBlankAt(field, p);
       field[p - 1] = static_cast<char>(code);
       printField();
-      program.fieldCursor.held = false;  // as above; at the last position the cursor stays
+      cursor.held = false;  // as above; at the last position the cursor stays
       if (p < width) ++cursorCol;
-      moveFieldCursor(program, cursorCol, row, foreground, background);
+      moveFieldCursor(console, cursor, cursorCol, row, foreground, background);
     } else if (code == key::Enter) {
-      answer = trimTrailingBlanks(field);
+      answer = std::string(trimTrailingBlanks(field));
       break;
     } else if (code == key::Esc) {
       answer = initial;
@@ -124,9 +118,8 @@ std::string editField(Program& program, int startCol, int row, const std::string
   return answer;
 }
 
-std::string waitForKey(Program& program, int tenths) {
-  ConsoleServices& console = program.console;
-  bool mouse = program.mouseButtons > 0;
+std::string waitForKey(ConsoleServices& console, int tenths) {
+  bool mouse = console.mouseButtons() > 0;
   while (!console.readKey().empty()) {
   }
   // Elapsed time comes from a monotonic clock, so a wait across midnight ends on time.
@@ -143,6 +136,20 @@ std::string waitForKey(Program& program, int tenths) {
     if (remaining <= 0) return "";
     console.waitForInput(remaining, mouse);
   }
+}
+
+void showTimedMessage(ConsoleServices& console, const ColorScheme& colors, int row, const std::string& message,
+                      int tenths, AfterMessage after) {
+  console.setColors(colors.status.foreground, colors.status.background);
+  console.moveCursor(row, 1);
+  console.beep();
+  console.printTemplate(messageTemplateText(), {message}, false);
+  waitForKey(console, tenths);
+  if (after == AfterMessage::Blanked) {
+    console.moveCursor(row, 1);
+    console.printTemplate(messageTemplateText(), {std::string(" ")}, false);
+  }
+  console.setColors(colors.normal.foreground, colors.normal.background);
 }
 
 }  // namespace vuex

@@ -39,4 +39,7 @@ struct ViewState {
   int32_t windowLast = 0;
 };
 
+// The screen's last row: the status line, and the questions and messages.
+inline int statusRow(const ViewState& view) { return view.pageStep + 5; }
+
 }  // namespace vuex

@@ -11,6 +11,7 @@
 #include "app/defaults_block.h"
 #include "app/logo_glyphs.h"
 #include "app/program.h"
+#include "app/program_start.h"
 #include "document/builtin_document.h"
 #include "document/open_for_viewing.h"
 #include "viewer/command_loop.h"
@@ -73,16 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vuex::FileServices files;
   files.setProgramHostPath(file.path);
   vuex::Program program(console, files);
-  program.mouseButtons = console.mouseReset();
-  program.legendLine = vuex::legendLineText(true);
-  program.statusTemplate = vuex::kStatusTemplate;
-  program.messageTemplate = vuex::messageTemplateText();
-  program.view.rulerBase = vuex::buildRulerBase();
+  vuex::prepareProgram(program);
+  vuex::resetRuler(program.view);
 
   program.defaults = vuex::readDefaultsBlock(file.path);
-  vuex::loadLogo(program, "EMBLEM.ADD", 1);
+  program.logoText = vuex::loadLogo(console, files, "EMBLEM.ADD", 1);
   try {
-    vuex::readBuiltInDocument(program, program.defaults.fields[1], program.defaults.fields[2]);
+    vuex::readBuiltInDocument(files, program.document, program.lineIndex, program.defaults.fields[1],
+                              program.defaults.fields[2]);
   } catch (const vuex::FatalError&) {
     return 0;  // a damaged file ends the program with its message
   }

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.setDrive('C', drive.root.string());
   files.setProgramHostPath((drive.root / "PROG" / "VIEWER").string());
   vuex::Program program(console, files);
-  vuex::readSettingsFile(program);
-  vuex::computeAttributes(program);
+  vuex::readSettingsFile(files, console, program.settings, program.colors);
+  vuex::computeAttributes(program.colors);
   for (const vuex::ColorPair* pair : {&program.colors.normal, &program.colors.status, &program.colors.marked,
                                       &program.colors.found})
     checkPair(*pair);
