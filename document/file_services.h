@@ -30,7 +30,7 @@ class FileServices {
   void setCurrentDirectory(char letter, const std::string& dosDirectory);  // e.g. "\\WORK"
   void setProgramHostPath(const std::string& hostPath);
 
-  // -1 / 0 answers as the callers expect.
+  // -1 for yes, 0 for no: the yes and no of the platform layers.
   int fileExists(const std::string& name);
   std::string programPath();  // MS-DOS form, upper case
   std::string currentDrive();

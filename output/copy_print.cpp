@@ -3,6 +3,7 @@
 #include "output/copy_print.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/program.h"
 #include "document/file_name_check.h"
@@ -15,23 +16,20 @@ namespace vuex {
 namespace {
 
 constexpr int kChunk = 6000;
-constexpr int kMessageTenths = 50;  // a failure stays 5 seconds at most
 constexpr std::string_view kEscape = "\x1b";
 constexpr const char* kInvalidName = "Invalid file name; try Alt-C again with new name";
-
-int statusRow(const Program& program) { return statusRow(program.view); }
 
 void useColors(Program& program, const ColorPair& pair) { program.console.setColors(pair.foreground, pair.background); }
 
 // One text through the 80-column message template, on the status row.
 void showMessage(Program& program, const std::string& text) {
-  program.console.moveCursor(statusRow(program), 1);
+  program.console.moveCursor(statusRow(program.view), 1);
   program.console.printTemplate(messageTemplateText(), {text}, false);
 }
 
 // A failure that stays until a key or a click, at most 5 seconds.
 void showFailure(Program& program, const std::string& text) {
-  showTimedMessage(program.console, program.colors, statusRow(program), text, kMessageTenths);
+  showTimedMessage(program.console, program.colors, statusRow(program.view), text, kFailureMessageTenths);
 }
 
 // The next key, upper-cased; waits without spinning.
@@ -39,14 +37,14 @@ std::string nextKey(Program& program) {
   while (true) {
     std::string key = upperCase(program.console.readKey());
     if (!key.empty()) return key;
-    program.console.waitForInput(-1, false);
+    program.console.waitForInput(ConsoleServices::kNoTimeLimit, false);
   }
 }
 
 // "F", "M", "S" or Esc; anything else beeps and the question stays.
 std::string askRange(Program& program, const std::string& verb) {
   bool marked = program.view.markFirst > 0;
-  program.console.moveCursor(statusRow(program), 1);
+  program.console.moveCursor(statusRow(program.view), 1);
   useColors(program, program.colors.status);
   std::string question = marked ? " <F>ile, <M>arked text, or <S>creen (F, M, S, or Esc)? "
                                 : " <F>ile or <S>creen (F, S, or Esc)? ";
@@ -58,9 +56,9 @@ std::string askRange(Program& program, const std::string& verb) {
   }
 }
 
-// 'A' or 'O' for an existing file, or 0 for Esc.
-char askFileMode(Program& program) {
-  int row = statusRow(program);
+// 'A' or 'O' for an existing file; none for Esc.
+std::optional<char> askFileMode(Program& program) {
+  int row = statusRow(program.view);
   program.console.moveCursor(row, 1);
   program.console.printText(std::string(kScreenColumns, ' '), false);
   program.console.moveCursor(row, 1);
@@ -69,7 +67,7 @@ char askFileMode(Program& program) {
     std::string key = nextKey(program);
     if (key == "A") return 'A';
     if (key == "O") return 'O';
-    if (key == kEscape) return 0;
+    if (key == kEscape) return std::nullopt;
   }
 }
 
@@ -80,7 +78,7 @@ bool namesOneFile(const QualifiedName& qualified) {
 
 // Asks for the copy's target; false when the copy stops here.
 bool askCopyTarget(Program& program, std::string& destination, char& fileMode) {
-  int row = statusRow(program);
+  int row = statusRow(program.view);
   const ColorPair& status = program.colors.status;
   fileMode = 'O';
   program.console.moveCursor(row, 1);
@@ -96,8 +94,9 @@ bool askCopyTarget(Program& program, std::string& destination, char& fileMode) {
   // The question is about the file that will be written: the name after the
   // 8.3 cut, resolved as the write resolves it.
   if (program.files.fileExists(qualified.name) != 0) {
-    fileMode = askFileMode(program);
-    if (fileMode == 0) return false;
+    std::optional<char> mode = askFileMode(program);
+    if (!mode) return false;
+    fileMode = *mode;
   }
   destination = qualified.name;
   return true;

@@ -10,12 +10,10 @@ namespace vuex {
 
 namespace {
 
-constexpr int kMessageTenths = 50;  // a failure stays 5 seconds at most
-
 // A port that cannot be written is reported on the status row; the page is
 // then drawn again so that the view is as it was.
 void reportEjectFailure(Program& program, const std::string& message) {
-  showTimedMessage(program.console, program.colors, statusRow(program.view), message, kMessageTenths);
+  showTimedMessage(program.console, program.colors, statusRow(program.view), message, kFailureMessageTenths);
   drawPage(program.console, program.view, program.document, program.lineIndex, program.colors);
 }
 

@@ -14,7 +14,6 @@ namespace vuex {
 
 namespace {
 
-constexpr int kMessageTenths = 20;  // a message on the status row stays 2 seconds at most
 constexpr char kCarriageReturn = '\r';
 constexpr char kRightMark = 16;
 constexpr char kLeftMark = 17;
@@ -187,7 +186,7 @@ void placeHit(ViewState& view, const DocumentState& document, const LineIndex& l
 // A message on the status row until a key, a click or 2 seconds; then the row is blanked.
 void showSearchMessage(ConsoleServices& console, const ViewState& view, const ColorScheme& colors,
                        const std::string& message) {
-  showTimedMessage(console, colors, statusRow(view), message, kMessageTenths, AfterMessage::Blanked);
+  showTimedMessage(console, colors, statusRow(view), message, kSearchMessageTenths, AfterMessage::Blanked);
 }
 
 }  // namespace

@@ -39,10 +39,6 @@ int legendClickCode(int column) {
 
 namespace {
 
-int lastTextLine(const Program& program) {
-  return std::min(program.view.topLine + program.view.pageStep + 2, program.document.lineCount);
-}
-
 void redraw(Program& program) {
   drawPage(program.console, program.view, program.document, program.lineIndex, program.colors);
 }
@@ -198,7 +194,7 @@ void markTop(Program& program) {
 void markBottom(Program& program) {
   ViewState& view = program.view;
   if (program.document.lineCount < 1) return;
-  int b = lastTextLine(program);
+  int b = lastPageLine(view, program.document.lineCount);
   if (view.markFirst == 0) {
     view.markFirst = view.markLast = b;
   } else {
@@ -309,7 +305,7 @@ int runCommandLoop(Program& program) {
         program.console.beep();  // a key that stands for no command
       } else {
         // Nothing to do: block until input. With the ruler on, presses stay counted.
-        program.console.waitForInput(-1, mouseRead);
+        program.console.waitForInput(ConsoleServices::kNoTimeLimit, mouseRead);
       }
       continue;
     }

@@ -171,8 +171,8 @@ void ConsoleServices::handleEvent(const InputEvent& event) {
       keys_.push_back(event.key);
       break;
     case InputEvent::Kind::Press:
-      pointerX_ = 8 * (event.col - 1) + 3;
-      pointerY_ = 8 * (event.row - 1) + 3;
+      pointerX_ = pointerUnitsOf(event.col);
+      pointerY_ = pointerUnitsOf(event.row);
       clampPointer();
       if (event.button == 2)
         ++rightPresses_;
@@ -180,8 +180,8 @@ void ConsoleServices::handleEvent(const InputEvent& event) {
         ++leftPresses_;
       break;
     case InputEvent::Kind::Motion:
-      pointerX_ = 8 * (event.col - 1) + 3;
-      pointerY_ = 8 * (event.row - 1) + 3;
+      pointerX_ = pointerUnitsOf(event.col);
+      pointerY_ = pointerUnitsOf(event.row);
       clampPointer();
       break;
     case InputEvent::Kind::Resize:
@@ -234,12 +234,12 @@ int ConsoleServices::mouseReset() {
 
 std::pair<int, int> ConsoleServices::mousePosition() {
   pump(0);
-  return {pointerY_ / 8 + 1, pointerX_ / 8 + 1};
+  return {cellOfPointerUnits(pointerY_), cellOfPointerUnits(pointerX_)};
 }
 
 void ConsoleServices::mouseMoveTo(int row, int col) {
-  pointerX_ = 8 * (col - 1) + 3;
-  pointerY_ = 8 * (row - 1) + 3;
+  pointerX_ = pointerUnitsOf(col);
+  pointerY_ = pointerUnitsOf(row);
   clampPointer();
 }
 

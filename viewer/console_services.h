@@ -29,6 +29,14 @@ std::string formatTemplate(std::string_view templ, const std::vector<TemplateIte
 // bit 7 also set for a blinking foreground (16 to 31).
 int attributeOf(int foreground, int background);
 
+// The pointer is kept in the PC mouse driver's units, 8 to a text cell, so
+// that mouseLimit takes and the pointer keeps the numbers the PC's callers
+// use; the terminal itself reports cells. This is the one place that says so.
+inline constexpr int kPointerUnitsPerCell = 8;
+// A cell's row or column in pointer units (a point inside the cell), and back.
+constexpr int pointerUnitsOf(int cell) { return kPointerUnitsPerCell * (cell - 1) + 3; }
+constexpr int cellOfPointerUnits(int units) { return units / kPointerUnitsPerCell + 1; }
+
 class ConsoleServices {
  public:
   explicit ConsoleServices(Terminal& terminal);
@@ -62,10 +70,12 @@ class ConsoleServices {
   void beep();
   double secondsSinceMidnight();
   double elapsedSeconds();  // monotonic, for timed waits
-  long freeTextMemory() const { return 64000; }  // plenty: the full 25000-byte window
+  // Never varies on this platform: memory is plentiful, so page drawing's
+  // window, which is this less 12000 at most 25000, is always 25000 bytes.
+  long freeTextMemory() const { return 64000; }
   void runShell();
 
-  // Mouse, in text cells; pointer coordinates are 8 units per cell.
+  // Mouse, in text cells; the pointer is kept in driver units (kPointerUnitsPerCell).
   int mouseReset();  // the number of buttons, also kept for mouseButtons
   int mouseButtons() const { return mouseButtons_; }  // 0: no mouse, or no reset yet
   void mouseShow() { pointerVisible_ = true; }
@@ -82,7 +92,8 @@ class ConsoleServices {
 
   // Platform helpers for the loops above, so that waiting never spins.
   // Block until an input event arrives (a key, or with wakeOnPress a button
-  // press, already waiting returns at once), or maxSeconds pass (<0: no limit).
+  // press, already waiting returns at once), or maxSeconds pass.
+  static constexpr double kNoTimeLimit = -1;
   void waitForInput(double maxSeconds, bool wakeOnPress = true);
   // Pointer motion reports from the terminal, while a field is edited.
   void setMotionTracking(bool on);

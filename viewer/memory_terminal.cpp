@@ -3,21 +3,18 @@
 
 #include <cmath>
 
+#include "viewer/terminal_keys.h"
+
 namespace vuex {
 
 MemoryTerminal::MemoryTerminal(int availableRows, bool mouse) : availableRows_(availableRows), mouse_(mouse) {}
-
-std::string keyTextOf(int commandCode) {
-  if (commandCode < 0) return std::string(1, '\0') + static_cast<char>(-commandCode);
-  return std::string(1, static_cast<char>(commandCode));
-}
 
 void MemoryTerminal::push(InputEvent event, std::optional<double> readyAt) {
   script_.push_back(Scripted{std::move(event), readyAt});
 }
 
 void MemoryTerminal::key(int commandCode) {
-  push(InputEvent{InputEvent::Kind::Key, keyTextOf(commandCode), 0, 0, 0}, std::nullopt);
+  push(InputEvent{InputEvent::Kind::Key, pcKeyText(commandCode), 0, 0, 0}, std::nullopt);
 }
 
 void MemoryTerminal::keys(std::string_view characters) {
@@ -25,7 +22,7 @@ void MemoryTerminal::keys(std::string_view characters) {
 }
 
 void MemoryTerminal::keyAt(double seconds, int commandCode) {
-  push(InputEvent{InputEvent::Kind::Key, keyTextOf(commandCode), 0, 0, 0}, seconds);
+  push(InputEvent{InputEvent::Kind::Key, pcKeyText(commandCode), 0, 0, 0}, seconds);
 }
 
 void MemoryTerminal::click(int row, int col, int button) {

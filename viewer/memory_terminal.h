@@ -84,7 +84,4 @@ struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("scripted input ended while the program waited") {}
 };
 
-// The key text of a command code, as readKey gives it.
-std::string keyTextOf(int commandCode);
-
 }  // namespace vuex

@@ -138,7 +138,7 @@ void drawPage(ConsoleServices& console, ViewState& view, const DocumentState& do
   console.setColors(colors.normal.foreground, colors.normal.background);
   if (view.topLine < 1 || view.topLine > document.lineCount) return;  // no lines to show
   updateWindow(console, view, document, lineStart(lineIndex, view.topLine));
-  int last = std::min(view.topLine + view.pageStep + 2, document.lineCount);
+  int last = lastPageLine(view, document.lineCount);
   for (int k = view.topLine; k <= last; ++k) drawLine(console, view, lineIndex, colors, k);
 }
 

@@ -1,6 +1,7 @@
 // Screen layout and page drawing: the fixed texts, the ruler and drawPage.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ void updateRuler(ViewState& view);
 // The formatted status line cut to 80 columns without losing a digit: the
 // closing "=" go first, then the title field from its end (its padding first).
 std::string fitStatusLine(std::string status, std::string_view templ);
+// The last document line on the page that starts at view.topLine.
+inline int lastPageLine(const ViewState& view, int lineCount) {
+  return std::min(view.topLine + view.pageStep + 2, lineCount);
+}
 // Rebuilds the whole screen for view.topLine: the legend (the mouse variant
 // when the console has a mouse) or the ruler, the page's lines and the status
 // line. Writes the screen and the view's ruler and read-ahead window.

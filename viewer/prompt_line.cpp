@@ -31,6 +31,10 @@ void moveFieldCursor(ConsoleServices& console, FieldCursor& held, int col, int r
   console.setColors(foreground, background);
 }
 
+// A field cell in pointer units as the PC's field editor computed it: the
+// pointer stays inside the field's cells while it is edited.
+static int fieldPointerUnits(int cell) { return kPointerUnitsPerCell * cell - 4; }
+
 std::string editField(ConsoleServices& console, int startCol, int row, const std::string& initial, int width,
                       int foreground, int background) {
   bool mouse = console.mouseButtons() > 0;
@@ -51,7 +55,8 @@ std::string editField(ConsoleServices& console, int startCol, int row, const std
   };
   printField();
   if (mouse) {
-    console.mouseLimit(8 * startCol - 4, 8 * row - 4, 8 * (startCol + width - 1) - 4, 8 * row - 4);
+    console.mouseLimit(fieldPointerUnits(startCol), fieldPointerUnits(row), fieldPointerUnits(startCol + width - 1),
+                       fieldPointerUnits(row));
     console.mouseMoveTo(row, startCol);
     console.mousePresses();
     console.setMotionTracking(true);
@@ -70,7 +75,7 @@ std::string editField(ConsoleServices& console, int startCol, int row, const std
       if (left > 0 || right > 0) keyText.assign(1, static_cast<char>(key::Enter));
     }
     if (keyText.empty()) {
-      console.waitForInput(-1, mouse);
+      console.waitForInput(ConsoleServices::kNoTimeLimit, mouse);
       continue;
     }
     int code = commandCode(keyText);
@@ -111,7 +116,7 @@ std::string editField(ConsoleServices& console, int startCol, int row, const std
   console.setAttributes(row, cursorCol, row, cursorCol, attributeOf(foreground, background));
   if (mouse) {
     console.setMotionTracking(false);
-    console.mouseLimit(1, 1, 640, 200);
+    console.mouseLimit(1, 1, kScreenColumns * kPointerUnitsPerCell, 25 * kPointerUnitsPerCell);  // a 25-row screen
     console.mouseMoveTo(pointerCell.first, pointerCell.second);
     console.mouseShow();
   }

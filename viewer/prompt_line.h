@@ -31,6 +31,10 @@ void moveFieldCursor(ConsoleServices& console, FieldCursor& cursor, int col, int
 // Returns the key, "X" for a click, or "" when the time ran out.
 std::string waitForKey(ConsoleServices& console, int tenths);
 
+// How long the timed messages stay at most, in tenths of a second.
+inline constexpr int kSearchMessageTenths = 20;   // a search that found nothing
+inline constexpr int kFailureMessageTenths = 50;  // an invalid file name, a target that failed
+
 // What a timed message leaves on the status row once it is over.
 enum class AfterMessage { Kept, Blanked };
 // A message on the status row in the status colours, with a beep, until a
