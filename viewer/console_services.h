@@ -70,9 +70,7 @@ class ConsoleServices {
   void beep();
   double secondsSinceMidnight();
   double elapsedSeconds();  // monotonic, for timed waits
-  // Never varies on this platform: memory is plentiful, so page drawing's
-  // window, which is this less 12000 at most 25000, is always 25000 bytes.
-  long freeTextMemory() const { return 64000; }
+  long freeTextMemory() const { return 64000; }  // never varies here (see page drawing's window)
   void runShell();
 
   // Mouse, in text cells; the pointer is kept in driver units (kPointerUnitsPerCell).
