@@ -84,8 +84,10 @@ bool askCopyTarget(Program& program, std::string& destination, char& fileMode) {
   program.console.moveCursor(row, 1);
   useColors(program, status);
   program.console.clearToEndOfLine();
-  program.console.printText("Enter file name to write to? ", false);
-  std::string name = editField(program.console, 30, row, "", 40, status.foreground, status.background);
+  const std::string question = "Enter file name to write to? ";
+  program.console.printText(question, false);
+  int fieldColumn = static_cast<int>(question.size()) + 1;  // column 30, just behind the question
+  std::string name = editField(program.console, fieldColumn, row, "", 40, status.foreground, status.background);
   QualifiedName qualified = qualifyFileName(program.files, name, "");
   if (!namesOneFile(qualified)) {
     showFailure(program, kInvalidName);
