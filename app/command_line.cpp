@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "viewer/console_services.h"
+#include "viewer/text_utilities.h"
 
 namespace vuex {
 namespace {

@@ -3,7 +3,6 @@
 // one reference and a test can build a fresh program.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include "app/defaults_block.h"
@@ -35,11 +34,6 @@ struct Program {
 // Ends the program with an exit status (the usage screen).
 struct ProgramExit {
   int status;
-};
-
-// Ends the program with a message (a damaged program file).
-struct FatalError : std::runtime_error {
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace vuex

@@ -15,6 +15,7 @@
 
 #include "document/file_services.h"
 #include "viewer/console_services.h"
+#include "viewer/text_utilities.h"
 #include "viewer/view_state.h"
 
 namespace vuex {

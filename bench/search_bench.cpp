@@ -15,6 +15,7 @@
 #include "app/program.h"
 #include "output/text_search.h"
 #include "viewer/memory_terminal.h"
+#include "viewer/text_utilities.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/fatal_error.h"
 #include "document/program_file.h"
 
 namespace vuex {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "viewer/console_services.h"
+#include "viewer/text_utilities.h"
 
 namespace vuex {
 

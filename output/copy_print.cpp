@@ -6,10 +6,12 @@
 #include <optional>
 
 #include "app/program.h"
+#include "document/fatal_error.h"
 #include "document/file_name_check.h"
 #include "output/destination.h"
 #include "viewer/page_drawing.h"
 #include "viewer/prompt_line.h"
+#include "viewer/text_utilities.h"
 
 namespace vuex {
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "viewer/text_utilities.h"
 
 extern char** environ;
 

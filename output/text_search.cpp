@@ -9,6 +9,7 @@
 
 #include "output/RINSTR.h"
 #include "viewer/prompt_line.h"
+#include "viewer/text_utilities.h"
 
 namespace vuex {
 

@@ -4,6 +4,7 @@
 
 #include "viewer/console_services.h"
 #include "viewer/memory_terminal.h"
+#include "viewer/text_utilities.h"
 
 namespace vuex {
 namespace {

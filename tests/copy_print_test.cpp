@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "document/fatal_error.h"
 #include "output/destination.h"
 #include "tests/other_user.h"
 #include "tests/viewer_fixture.h"

@@ -15,6 +15,7 @@
 
 #include "app/program.h"
 #include "app/program_start.h"
+#include "document/fatal_error.h"
 #include "tests/fixtures/program_files.h"
 #include "tests/viewer_fixture.h"
 #include "tools/pack.h"

@@ -14,6 +14,7 @@
 
 #include "app/program.h"
 #include "viewer/memory_terminal.h"
+#include "viewer/text_utilities.h"
 
 namespace vuex {
 namespace {

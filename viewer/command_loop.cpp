@@ -13,6 +13,7 @@
 #include "viewer/help_screen.h"
 #include "viewer/page_drawing.h"
 #include "viewer/prompt_line.h"
+#include "viewer/text_utilities.h"
 
 namespace vuex {
 

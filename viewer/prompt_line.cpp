@@ -7,6 +7,7 @@
 
 #include "viewer/command_loop.h"
 #include "viewer/page_drawing.h"
+#include "viewer/text_utilities.h"
 
 namespace vuex {
 
