@@ -210,17 +210,15 @@ void unmark(Program& program) {
   redraw(program);
 }
 
-void copyLines(Program& program) {
+// verb is "COPY" or "PRINT"; an empty document has nothing to give.
+void copyOrPrintLines(Program& program, const std::string& verb) {
   if (program.document.lineCount < 1) return program.console.beep();
-  copyOrPrint(program, "COPY");
+  copyOrPrint(program, verb);
   redraw(program);
 }
 
-void printLines(Program& program) {
-  if (program.document.lineCount < 1) return program.console.beep();
-  copyOrPrint(program, "PRINT");
-  redraw(program);
-}
+void copyLines(Program& program) { copyOrPrintLines(program, "COPY"); }
+void printLines(Program& program) { copyOrPrintLines(program, "PRINT"); }
 
 void switchRows(Program& program) {
   ViewState& view = program.view;

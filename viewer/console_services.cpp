@@ -168,18 +168,14 @@ void ConsoleServices::handleEvent(const InputEvent& event) {
       keys_.push_back(event.key);
       break;
     case InputEvent::Kind::Press:
-      pointerX_ = pointerUnitsOf(event.col);
-      pointerY_ = pointerUnitsOf(event.row);
-      clampPointer();
+      mouseMoveTo(event.row, event.col);
       if (event.button == 2)
         ++rightPresses_;
       else
         ++leftPresses_;
       break;
     case InputEvent::Kind::Motion:
-      pointerX_ = pointerUnitsOf(event.col);
-      pointerY_ = pointerUnitsOf(event.row);
-      clampPointer();
+      mouseMoveTo(event.row, event.col);
       break;
     case InputEvent::Kind::Resize:
       if (fullScreen_) terminal_.present(screen_);
