@@ -223,10 +223,10 @@ void printLines(Program& program) { copyOrPrintLines(program, "PRINT"); }
 void switchRows(Program& program) {
   ViewState& view = program.view;
   ConsoleServices& console = program.console;
-  if (view.pageStep > 20)
+  if (!shortScreen(view))
     view.pageStep = view.startPageStep;
   else
-    view.pageStep = console.vgaPresent() ? 45 : console.egaPresent() ? 38 : view.startPageStep;
+    view.pageStep = console.vgaPresent() ? kVgaPageStep : console.egaPresent() ? kEgaPageStep : view.startPageStep;
   console.setScreenRows(statusRow(view));  // the status row is the last of the screen
   redraw(program);
 }

@@ -32,7 +32,7 @@ constexpr const char* kKeyLines[] = {
 
 std::string creditLine(const ViewState& view, const std::string& logoText) {
   std::string line = kCreditOpening;
-  if (view.pageStep <= 20) line += logoText;
+  if (shortScreen(view)) line += logoText;
   return line + kCreditClosing;
 }
 

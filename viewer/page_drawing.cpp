@@ -62,7 +62,7 @@ long windowSize(const ConsoleServices& console) { return std::clamp<long>(consol
 void updateWindow(const ConsoleServices& console, ViewState& view, const DocumentState& document, int32_t start) {
   // The bytes one page is expected to need (23 lines on 25 rows, up to 48 on
   // 50): a page that may run past the window's end reloads it.
-  int32_t span = view.pageStep <= 20 ? 4000 : 5000;
+  int32_t span = shortScreen(view) ? 4000 : 5000;
   if (start >= view.windowFirst && static_cast<int64_t>(start) + span <= view.windowLast) return;
   view.windowFirst = std::max<int32_t>(start - 1000, 0);
   long size = windowSize(console);

@@ -41,5 +41,10 @@ struct ViewState {
 
 // The screen's last row: the status line, and the questions and messages.
 inline int statusRow(const ViewState& view) { return view.pageStep + 5; }
+// Page steps of the taller screens: 43 rows on an EGA, 50 on a VGA.
+inline constexpr int kEgaPageStep = 38;
+inline constexpr int kVgaPageStep = 45;
+// Whether the screen has 24 or 25 rows, not 43 or 50.
+inline bool shortScreen(const ViewState& view) { return view.pageStep < kEgaPageStep; }
 
 }  // namespace vuex
