@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "output/replacement_file.h"
 #include "viewer/text_utilities.h"
 
 extern char** environ;
@@ -253,12 +254,6 @@ bool sameFile(const struct stat& a, const std::string& otherPath) {
   return !otherPath.empty() && stat(otherPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void openForAppend(Destination& target, const std::string& hostPath, bool existed) {
   int fd = openWithoutBlocking(target, hostPath, O_WRONLY | O_APPEND | O_CREAT, 0666);
   if (fd < 0) return;
@@ -306,8 +301,8 @@ void openInPlace(Destination& target, const std::string& hostPath) {
 // such file can stand in for the old one: the directory is not writable, or
 // the new file would get another owner or group.
 bool openReplacement(Destination& target, const std::string& finalPath, const struct stat* old) {
-  std::string temp = directoryOf(finalPath) + "/.vuex-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = createBeside(finalPath, ".vuex-", temp);
   if (fd < 0) {
     if (old != nullptr && (errno == EACCES || errno == EPERM)) return false;
     fail(target, reasonOf(errno));
@@ -397,26 +392,14 @@ bool finishSpooler(Destination& target) {
 }
 
 bool commitReplacement(Destination& target) {
-  bool ok = fsync(target.fd) == 0;
-  int error = errno;
-  ok = close(target.fd) == 0 && ok;
-  if (ok) error = 0;
+  int error = renameIntoPlace(target.fd, target.tempPath, target.finalPath);
   target.fd = -1;
-  if (ok && rename(target.tempPath.c_str(), target.finalPath.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+  if (error != 0) {
     unlink(target.tempPath.c_str());
-    fail(target, reasonOf(error != 0 ? error : EIO) + kUnchanged);
+    fail(target, reasonOf(error) + kUnchanged);
     return false;
   }
   target.tempPath.clear();
-  int dir = open(directoryOf(target.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
   return true;
 }
 
