@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/case_name.h"
+
 namespace vuex {
 namespace {
 
@@ -24,7 +26,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RinstrTest,
                                            RinstrCase{"ABC", "ABC", 1}, RinstrCase{"AAAA", "AA", 3},
                                            RinstrCase{"ABC", "D", 0}, RinstrCase{"AB", "ABC", 0},
                                            RinstrCase{"", "A", 0}, RinstrCase{"ABC", "", 0},
-                                           RinstrCase{"", "", 0}, RinstrCase{"XABX", "AB", 2}));
+                                           RinstrCase{"", "", 0}, RinstrCase{"XABX", "AB", 2}),
+                         [](const ::testing::TestParamInfo<RinstrCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"find", word(info.param.text), "in", word(info.param.window)});
+                         });
 
 TEST(RinstrBytes, MatchesBytesFrom128Up) {
   std::string window = std::string("a\x98") + "b\x98" + "c";
