@@ -20,6 +20,9 @@
 #include "app/program.h"
 #include "document/builtin_document.h"
 #include "document/line_index.h"
+#include "tools/pack_extract.h"
+#include "tools/pack_import.h"
+#include "tools/viewer_lookup.h"
 #include "viewer/cp437.h"
 
 namespace vuex::pack {
@@ -30,11 +33,6 @@ namespace fs = std::filesystem;
 constexpr const char* kFieldOptions[4] = {"--name", "--title", "--date", "--options"};
 constexpr unsigned kExecutableMode = 0755;
 constexpr unsigned kDataMode = 0644;
-
-// Wrong usage: the message, then the usage text, exit status 2.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 std::string systemError() { return std::strerror(errno); }
 
@@ -120,14 +118,6 @@ TextOptions textOptions(const Arguments& parsed) {
       throw UsageError("--tabs takes a number of columns from 0 to 255, not \"" + *tabs + "\"");
   }
   return text;
-}
-
-// The viewer beside the running vuex-pack.
-std::string defaultViewerPath() {
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) throw PackError("cannot find the viewer beside vuex-pack; name it with --viewer FILE");
-  return (self.parent_path() / "vuex").string();
 }
 
 // Runs a step whose errors name a file.
@@ -235,6 +225,8 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, const std:
   if (command == "info") return runInfo(args, out);
   if (command == "patch") return runPatch(args, 1, out);
   if (command == "emblem") return runEmblem(args, out);
+  if (command == "extract") return runExtract(args, out);
+  if (command == "import") return runImport(args, out);
   throw UsageError("unknown command \"" + command + "\"");
 }
 

@@ -18,6 +18,10 @@ namespace vuex::pack {
 struct PackError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// Wrong usage of the command (exit status 2).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 enum class Encoding { automatic, utf8, cp437 };
 

@@ -1,0 +1,124 @@
+// vuex-pack import: takes the document, logo and defaults fields out of an
+// MS-DOS document build and binds them into the viewer.
+#include "tools/pack_import.h"
+
+#include <ostream>
+
+#include "app/defaults_block.h"
+#include "document/builtin_document.h"
+#include "tools/pack.h"
+#include "tools/pack_extract.h"
+#include "tools/viewer_lookup.h"
+
+namespace vuex::pack {
+namespace {
+
+constexpr unsigned kExecutableMode = 0755;
+
+uint32_t littleEndian(std::string_view bytes, size_t at, int n) {
+  uint32_t value = 0;
+  for (int i = n - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// The first place in image where field f stands whole: its opening marker,
+// its value and its closing marker right behind.
+std::optional<size_t> findField(std::string_view image, int f) {
+  const DefaultsField& field = kDefaultsFields[f];
+  for (size_t at = image.find(field.opening); at != std::string_view::npos; at = image.find(field.opening, at + 1)) {
+    size_t closing = at + field.opening.size() + field.width;
+    if (image.substr(closing, field.closing.size()) == field.closing) return at;
+  }
+  return std::nullopt;
+}
+
+// Where the MZ header says the load image ends, checked against the file.
+int64_t dosImageEnd(const std::string& path, std::string_view bytes) {
+  if (bytes.size() < 6 || !bytes.starts_with("MZ"))
+    throw PackError(path + " is not an MS-DOS program: it does not start with \"MZ\"");
+  int64_t end = mzImageEnd(static_cast<uint16_t>(littleEndian(bytes, 2, 2)),
+                           static_cast<uint16_t>(littleEndian(bytes, 4, 2)));
+  if (end <= 0 || end > static_cast<int64_t>(bytes.size()))
+    throw PackError(path + ": its MZ header puts the image end at " + std::to_string(end) + ", and the file has " +
+                    std::to_string(bytes.size()) + " bytes");
+  if (end == static_cast<int64_t>(bytes.size()))
+    throw PackError(path + " carries no document: nothing is appended behind its image (no logo block, no document block)");
+  return end;
+}
+
+std::string logoBlockAt(const std::string& path, std::string_view bytes, int64_t imageEnd) {
+  std::string_view rest = bytes.substr(static_cast<size_t>(imageEnd));
+  if (rest.size() < 6) throw PackError(path + ": the logo block behind the image is cut short");
+  uint32_t length = littleEndian(rest, 0, 4);
+  if (length < 6 || length > rest.size())
+    throw PackError(path + ": the logo block behind the image says it has " + std::to_string(length) +
+                    " bytes, and " + std::to_string(rest.size()) + " follow the image");
+  std::string block(rest.substr(0, length));
+  try {
+    checkLogoBlock(block);
+  } catch (const PackError& error) {
+    throw PackError(path + ": the logo block: " + error.what());
+  }
+  if (length == rest.size()) throw PackError(path + ": no document block follows the logo block");
+  return block;
+}
+
+}  // namespace
+
+DosBuild readDosBuild(const std::string& path) {
+  std::string bytes = readFile(path);
+  int64_t imageEnd = dosImageEnd(path, bytes);
+  DosBuild build;
+  build.logoBlock = logoBlockAt(path, bytes, imageEnd);
+  std::string_view image = std::string_view(bytes).substr(0, static_cast<size_t>(imageEnd));
+  for (int f = 0; f < 4; ++f) {
+    std::optional<size_t> at = findField(image, f);
+    if (!at)
+      throw PackError(path + ": its image holds no defaults field " + std::to_string(f) + " (\"" +
+                      std::string(kDefaultsFields[f].opening) + "\" with its value and \"" +
+                      std::string(kDefaultsFields[f].closing) + "\")");
+    build.fields[f] = std::string(image.substr(*at, kDefaultsFields[f].length()));
+  }
+  build.lines = boundLines(path);
+  return build;
+}
+
+int runImport(const std::vector<std::string>& args, std::ostream& out) {
+  std::vector<std::string> files;
+  std::string output, viewerPath;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      out << usageText();
+      return 0;
+    } else if (arg == "-o" || arg == "--output") {
+      output = value();
+    } else if (arg == "--viewer") {
+      viewerPath = value();
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError("unknown option " + arg);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 1) throw UsageError("import takes one OLD.EXE");
+  if (output.empty()) throw UsageError("-o OUTPUT is missing");
+  if (sameFile(output, files[0]))
+    throw PackError("the output " + output + " is the MS-DOS program itself; name another file");
+  DosBuild build = readDosBuild(files[0]);
+  ViewerFile viewer = readViewer(viewerPath.empty() ? defaultViewerPath() : viewerPath);
+  std::string program = buildProgram(viewer, build.logoBlock, build.lines, FieldValues{});
+  size_t at = viewer.defaultsOffset;
+  for (const std::string& field : build.fields) {
+    program.replace(at, field.size(), field);
+    at += field.size();
+  }
+  writeFileAtomically(output, program, kExecutableMode);
+  return 0;
+}
+
+}  // namespace vuex::pack
