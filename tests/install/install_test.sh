@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs into a DESTDIR, binds a document with the installed vuex-pack (the
+# viewer found without --viewer), runs it, and uninstalls again.
+set -euo pipefail
+build=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+DESTDIR=$root cmake --install "$build" >/dev/null
+bin=$root$prefix/bin
+for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1 share/man/man1/vuex-pack.1; do
+  [ -f "$root$prefix/$f" ] || fail "$prefix/$f is not installed"
+done
+[ -x "$bin/vuex-pack" ] && [ -x "$bin/vuex" ] || fail "the programs are not executable"
+
+printf 'Installed\nfrom a DESTDIR\n' > "$root/notes.txt"
+"$bin/vuex-pack" build "$root/notes.txt" -o "$root/notes" --title "Installed" ||
+  fail "the installed vuex-pack did not find a viewer"
+"$bin/vuex-pack" info "$root/notes" | grep -qx 'lines: 2' || fail "info of the bound document"
+"$root/notes" /? | grep -q 'Command syntax' || fail "the bound document does not run"
+"$bin/vuexdoc" /? | grep -q 'Command syntax' || fail "the installed vuexdoc does not run"
+
+# Moved away from its viewer, it finds the installed one or says where it looked.
+mkdir "$root/alone"
+cp "$bin/vuex-pack" "$root/alone/"
+if [ -f "$prefix/bin/vuex" ]; then
+  "$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes" || fail "the installed viewer was not taken"
+else
+  err=$("$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes" 2>&1) && fail "built without a viewer"
+  echo "$err" | grep -q "cannot find the viewer (no $prefix/bin/vuex or $root/alone/vuex)" || fail "message: $err"
+  "$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes" --viewer "$bin/vuex" || fail "--viewer"
+fi
+
+DESTDIR=$root cmake --build "$build" --target uninstall >/dev/null
+left=$(find "$root$prefix" -type f | wc -l)
+[ "$left" -eq 0 ] || fail "uninstall left $left files: $(find "$root$prefix" -type f)"
+echo "install test passed"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks its fields and contents, installs it into
+# a fresh root with dpkg --root and runs vuex-pack build and a bound document
+# from there. lintian checks the package where it is installed.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/out/vuex_*.deb)
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = vuex ] || fail "package name $(field Package)"
+[ -n "$(field Version)" ] || fail "no version"
+[ -n "$(field Description)" ] || fail "no description"
+depends=$(field Depends)
+echo "$depends" | grep -q 'libstdc++6' || fail "vuex-pack's libraries are not in Depends: $depends"
+# A static viewer needs no shared library of its own.
+if ! readelf -d "$build/bin/vuex" | grep -q NEEDED; then
+  echo "$depends" | grep -Eq 'ncurses|tinfo' && fail "Depends names the viewer's libraries: $depends"
+fi
+
+contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1 share/man/man1/vuex-pack.1; do
+  echo "$contents" | grep -qx "\./${prefix#/}/$f" || fail "$prefix/$f is not in the package"
+done
+
+if command -v lintian >/dev/null; then
+  # A package built for /usr/local is not one for the archive; only errors count.
+  errors=$(lintian --suppress-tags dir-or-file-in-usr-local,no-copyright-file "$deb" | grep '^E:' || true)
+  [ -z "$errors" ] || fail "lintian: $errors"
+fi
+
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log"; fail "dpkg --root -i"; }
+dpkg --root="$root" -s vuex | grep -q '^Status: install ok installed' || fail "dpkg does not list vuex as installed"
+
+bin=$root$prefix/bin
+printf 'From the package\n' > "$work/notes.txt"
+"$bin/vuex-pack" build "$work/notes.txt" -o "$work/notes" || fail "vuex-pack build from the package"
+"$work/notes" /? | grep -q 'Command syntax' || fail "the bound document does not run"
+echo "package test passed"
