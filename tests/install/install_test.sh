@@ -4,16 +4,24 @@
 set -euo pipefail
 build=$1
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# The build's own install manifest belongs to the last real install: kept.
+manifest=$build/install_manifest.txt
+[ -f "$manifest" ] && cp "$manifest" "$root/manifest.kept"
+restore() {
+  if [ -f "$root/manifest.kept" ]; then cp "$root/manifest.kept" "$manifest"; else rm -f "$manifest"; fi
+  rm -rf "$root"
+}
+trap restore EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 DESTDIR=$root cmake --install "$build" >/dev/null
 bin=$root$prefix/bin
-for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1 share/man/man1/vuex-pack.1; do
-  [ -f "$root$prefix/$f" ] || fail "$prefix/$f is not installed"
+for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1.gz share/man/man1/vuex-pack.1.gz share/man/man1/vuexdoc.1.gz; do
+  [ -e "$root$prefix/$f" ] || fail "$prefix/$f is not installed"
 done
 [ -x "$bin/vuex-pack" ] && [ -x "$bin/vuex" ] || fail "the programs are not executable"
+MANWIDTH=80 man -l "$root$prefix/share/man/man1/vuexdoc.1.gz" | grep -q 'vuex-pack(1)' || fail "man vuexdoc"
 
 printf 'Installed\nfrom a DESTDIR\n' > "$root/notes.txt"
 "$bin/vuex-pack" build "$root/notes.txt" -o "$root/notes" --title "Installed" ||
@@ -34,6 +42,6 @@ else
 fi
 
 DESTDIR=$root cmake --build "$build" --target uninstall >/dev/null
-left=$(find "$root$prefix" -type f | wc -l)
-[ "$left" -eq 0 ] || fail "uninstall left $left files: $(find "$root$prefix" -type f)"
+left=$(find "$root$prefix" -type f -o -type l | wc -l)
+[ "$left" -eq 0 ] || fail "uninstall left $left files: $(find "$root$prefix" -type f -o -type l)"
 echo "install test passed"

@@ -23,14 +23,19 @@ if ! readelf -d "$build/bin/vuex" | grep -q NEEDED; then
   echo "$depends" | grep -Eq 'ncurses|tinfo' && fail "Depends names the viewer's libraries: $depends"
 fi
 
-contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
-for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1 share/man/man1/vuex-pack.1; do
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1.gz share/man/man1/vuex-pack.1.gz share/man/man1/vuexdoc.1.gz; do
   echo "$contents" | grep -qx "\./${prefix#/}/$f" || fail "$prefix/$f is not in the package"
 done
 
 if command -v lintian >/dev/null; then
-  # A package built for /usr/local is not one for the archive; only errors count.
-  errors=$(lintian --suppress-tags dir-or-file-in-usr-local,no-copyright-file "$deb" | grep '^E:' || true)
+  # Only errors count. The project states no licence yet (no copyright file).
+  # A package for /usr/local is not one for the archive: lintian finds its
+  # overrides and changelog only under /usr.
+  suppress=no-copyright-file
+  [ "$prefix" = /usr ] ||
+    suppress+=,dir-in-usr-local,file-in-usr-local,no-changelog,statically-linked-binary,embedded-library
+  errors=$(lintian --suppress-tags "$suppress" "$deb" 2>/dev/null | grep '^E:' || true)
   [ -z "$errors" ] || fail "lintian: $errors"
 fi
 
