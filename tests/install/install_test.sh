@@ -21,14 +21,20 @@ for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1.gz share/man/m
   [ -e "$root$prefix/$f" ] || fail "$prefix/$f is not installed"
 done
 [ -x "$bin/vuex-pack" ] && [ -x "$bin/vuex" ] || fail "the programs are not executable"
-MANWIDTH=80 man -l "$root$prefix/share/man/man1/vuexdoc.1.gz" | grep -q 'vuex-pack(1)' || fail "man vuexdoc"
+# Outputs are taken whole before they are searched: grep -q in a pipe could
+# end the writer early.
+page=$(MANWIDTH=80 man -l "$root$prefix/share/man/man1/vuexdoc.1.gz") || fail "man vuexdoc"
+grep -q 'vuex-pack(1)' <<<"$page" || fail "man vuexdoc shows another page"
 
 printf 'Installed\nfrom a DESTDIR\n' > "$root/notes.txt"
 "$bin/vuex-pack" build "$root/notes.txt" -o "$root/notes" --title "Installed" ||
   fail "the installed vuex-pack did not find a viewer"
-"$bin/vuex-pack" info "$root/notes" | grep -qx 'lines: 2' || fail "info of the bound document"
-"$root/notes" /? | grep -q 'Command syntax' || fail "the bound document does not run"
-"$bin/vuexdoc" /? | grep -q 'Command syntax' || fail "the installed vuexdoc does not run"
+info=$("$bin/vuex-pack" info "$root/notes") || fail "info of the bound document"
+grep -qx 'lines: 2' <<<"$info" || fail "info of the bound document: $info"
+usage=$("$root/notes" /?) || fail "the bound document does not run"
+grep -q 'Command syntax' <<<"$usage" || fail "the bound document printed: $usage"
+usage=$("$bin/vuexdoc" /?) || fail "the installed vuexdoc does not run"
+grep -q 'Command syntax' <<<"$usage" || fail "the installed vuexdoc printed: $usage"
 
 # Moved away from its viewer, it finds the installed one or says where it looked.
 mkdir "$root/alone"
@@ -37,7 +43,7 @@ if [ -f "$prefix/bin/vuex" ]; then
   "$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes" || fail "the installed viewer was not taken"
 else
   err=$("$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes" 2>&1) && fail "built without a viewer"
-  echo "$err" | grep -q "cannot find the viewer (no $prefix/bin/vuex or $root/alone/vuex)" || fail "message: $err"
+  grep -q "cannot find the viewer (no $prefix/bin/vuex or $root/alone/vuex)" <<<"$err" || fail "message: $err"
   "$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes" --viewer "$bin/vuex" || fail "--viewer"
 fi
 

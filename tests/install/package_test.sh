@@ -17,15 +17,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Version)" ] || fail "no version"
 [ -n "$(field Description)" ] || fail "no description"
 depends=$(field Depends)
-echo "$depends" | grep -q 'libstdc++6' || fail "vuex-pack's libraries are not in Depends: $depends"
+grep -q 'libstdc++6' <<<"$depends" || fail "vuex-pack's libraries are not in Depends: $depends"
 # A static viewer needs no shared library of its own.
-if ! readelf -d "$build/bin/vuex" | grep -q NEEDED; then
-  echo "$depends" | grep -Eq 'ncurses|tinfo' && fail "Depends names the viewer's libraries: $depends"
+dynamic=$(readelf -d "$build/bin/vuex")
+if ! grep -q NEEDED <<<"$dynamic"; then
+  grep -Eq 'ncurses|tinfo' <<<"$depends" && fail "Depends names the viewer's libraries: $depends"
 fi
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1.gz share/man/man1/vuex-pack.1.gz share/man/man1/vuexdoc.1.gz; do
-  echo "$contents" | grep -qx "\./${prefix#/}/$f" || fail "$prefix/$f is not in the package"
+  grep -qx "\./${prefix#/}/$f" <<<"$contents" || fail "$prefix/$f is not in the package"
 done
 
 if command -v lintian >/dev/null; then
@@ -44,10 +45,12 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/d
 touch "$root/var/lib/dpkg/status"
 dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1 ||
   { cat "$work/dpkg.log"; fail "dpkg --root -i"; }
-dpkg --root="$root" -s vuex | grep -q '^Status: install ok installed' || fail "dpkg does not list vuex as installed"
+status=$(dpkg --root="$root" -s vuex) || fail "dpkg -s"
+grep -q '^Status: install ok installed' <<<"$status" || fail "dpkg does not list vuex as installed: $status"
 
 bin=$root$prefix/bin
 printf 'From the package\n' > "$work/notes.txt"
 "$bin/vuex-pack" build "$work/notes.txt" -o "$work/notes" || fail "vuex-pack build from the package"
-"$work/notes" /? | grep -q 'Command syntax' || fail "the bound document does not run"
+usage=$("$work/notes" /?) || fail "the bound document does not run"
+grep -q 'Command syntax' <<<"$usage" || fail "the bound document printed: $usage"
 echo "package test passed"
