@@ -36,6 +36,9 @@ if command -v lintian >/dev/null; then
   suppress=no-copyright-file
   [ "$prefix" = /usr ] ||
     suppress+=,dir-in-usr-local,file-in-usr-local,no-changelog,statically-linked-binary,embedded-library
+  # A sanitizer build's viewer is neither static nor stripped (and vuexdoc,
+  # which carries its document behind the ELF image, is never stripped).
+  grep -q NEEDED <<<"$dynamic" && suppress+=,unstripped-binary-or-object
   errors=$(lintian --suppress-tags "$suppress" "$deb" 2>/dev/null | grep '^E:' || true)
   [ -z "$errors" ] || fail "lintian: $errors"
 fi
