@@ -361,9 +361,13 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, unsign
   }
 }
 
+std::string commandName(const std::string& programName) {
+  return invokedAsPatchkit(programName) ? "patchkit" : "vuex-pack";
+}
+
 int runPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const std::string& programName) {
-  std::string name = invokedAsPatchkit(programName) ? "patchkit" : "vuex-pack";
+  std::string name = commandName(programName);
   try {
     return dispatch(args, out, programName);
   } catch (const UsageError& error) {

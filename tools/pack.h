@@ -90,5 +90,8 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, unsign
 int runPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const std::string& programName = "vuex-pack");
 std::string usageText();
+// The name the command's messages begin with: "patchkit" when it runs under
+// that name, else "vuex-pack".
+std::string commandName(const std::string& programName);
 
 }  // namespace vuex::pack
