@@ -2,11 +2,16 @@
 // file VUEX.INI and the attribute bytes of the four colour pairs.
 #include "app/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <istream>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/program.h"
@@ -20,6 +25,8 @@ constexpr double kInvalidRecordPause = 5.0;
 // A line longer than this is an invalid record; the rest of it is skipped.
 constexpr size_t kLongestRecord = 32767;
 constexpr char kEndOfFileMark = 26;
+// Only this much of a settings file is read; a larger one is not a settings file.
+constexpr size_t kLargestSettingsFile = 64 * 1024;
 
 std::string trimBlanks(const std::string& text) {
   size_t first = text.find_first_not_of(' ');
@@ -113,15 +120,50 @@ void handleLine(Program& program, const std::string& rawLine, bool tooLong) {
   if (tooLong || !applyRecord(program, line)) reportInvalidRecord(program, line, tooLong);
 }
 
-// The first of the three places that holds a settings file; empty for none.
-std::string findSettingsFile(Program& program) {
+// The three places of a settings file, in the order they are looked at.
+std::vector<std::string> settingsFilePlaces(Program& program) {
   std::string programPath = program.files.programPath();
   size_t lastBackslash = programPath.rfind('\\');
   std::string programDirectory = lastBackslash == std::string::npos ? "" : programPath.substr(0, lastBackslash + 1);
-  for (const std::string& name : {std::string("C:\\VUEX.INI"), std::string("VUEX.INI"), programDirectory + "VUEX.INI"}) {
-    if (program.files.fileExists(name) != 0) return name;
+  return {"C:\\VUEX.INI", "VUEX.INI", programDirectory + "VUEX.INI"};
+}
+
+// The name with its drive and directory, so that the user can find the file.
+std::string fullName(Program& program, const std::string& name) {
+  if (name.find(':') != std::string::npos) return name;
+  std::string directory = program.files.currentDirectory("");
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return program.files.currentDrive() + ":" + directory + name;
+}
+
+// A settings file can send the printer output anywhere, so, as ssh and git
+// do with theirs, only one that the user or root owns and that no one else
+// may write is trusted.
+bool trusted(const struct stat& info) {
+  return (info.st_uid == geteuid() || info.st_uid == 0) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The first 64 KiB of an open settings file; tooLarge when there is more.
+std::string readLimited(int fd, bool& tooLarge) {
+  std::string bytes(kLargestSettingsFile + 1, '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
   }
-  return {};
+  tooLarge = got > kLargestSettingsFile;
+  bytes.resize(std::min(got, kLargestSettingsFile));
+  return bytes;
+}
+
+void readRecords(Program& program, const std::string& bytes) {
+  std::istringstream in(bytes);
+  bool tooLong = false;
+  for (std::optional<std::string> line = nextLine(in, tooLong); line; line = nextLine(in, tooLong)) {
+    handleLine(program, *line, tooLong);
+  }
 }
 
 void setPair(ColorPair& pair, int foreground, int background) {
@@ -173,18 +215,25 @@ void chooseColorSet(Program& program) {
 }
 
 void readSettingsFile(Program& program) {
-  std::string name = findSettingsFile(program);
-  if (name.empty()) return;
-  program.console.printText("Using " + name + "...", true);
-  // Only a plain file is read: a pipe or a device could block or never end.
-  std::string host = program.files.hostPath(name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(host, error)) return;
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return;
-  bool tooLong = false;
-  for (std::optional<std::string> line = nextLine(in, tooLong); line; line = nextLine(in, tooLong)) {
-    handleLine(program, *line, tooLong);
+  for (const std::string& name : settingsFilePlaces(program)) {
+    if (program.files.fileExists(name) == 0) continue;
+    // Only a plain file is read: a pipe or a device could block or never end.
+    int fd = open(program.files.hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !trusted(info)) {
+      close(fd);
+      program.console.printText("Ignoring " + fullName(program, name) + ": not owned by you or writable by others",
+                                true);
+      continue;
+    }
+    program.console.printText("Using " + name + "...", true);
+    if (fd < 0) return;
+    bool tooLarge = false;
+    std::string bytes = S_ISREG(info.st_mode) ? readLimited(fd, tooLarge) : std::string();
+    close(fd);
+    readRecords(program, bytes);
+    if (tooLarge) program.console.printText("Skipped the rest of " + name + ": it is larger than 64 KiB", true);
+    return;
   }
 }
 

@@ -6,7 +6,7 @@ namespace vuex {
 
 bool SourceFile::open(const std::string& hostPath) {
   close();
-  file_ = std::fopen(hostPath.c_str(), "rb");
+  file_ = std::fopen(hostPath.c_str(), "rbe");  // "e": not inherited by a shell or the spooler
   if (file_ == nullptr) return false;
   if (std::fseek(file_, 0, SEEK_END) != 0) {
     close();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/defaults_block.h"
+#include "document/program_file.h"
 #include "tests/fixtures/program_files.h"
 #include "tools/pack.h"
 #include "tools/pack_extract.h"
@@ -136,8 +137,7 @@ TEST(VuexPackExtract, Refusals) {
 // counts give its end, the four fields each on its own at odd offsets, then
 // the logo block and the document block.
 std::string marked(int f, const std::string& value) {
-  const DefaultsField& field = kDefaultsFields[f];
-  return std::string(field.opening) + value + std::string(field.width - value.size(), ' ') + std::string(field.closing);
+  return defaultsOpening(f) + value + std::string(kDefaultsFields[f].width - value.size(), ' ') + defaultsClosing(f);
 }
 
 struct DosBuildParts {
@@ -175,11 +175,12 @@ TEST(VuexPackImport, BindsTheSameDocumentLogoAndFieldsIntoTheViewer) {
     PackRun run = pack({"import", dir.file("OLD.EXE"), "-o", dir.file("new"), "--viewer", viewer});
     ASSERT_EQ(run.status, 0) << run.err;
     std::string program = readBytes(dir.file("new"));
-    EXPECT_EQ(program.substr(0, 2048), [&] {
-      std::string image = testing::mzImage(0, 4);
-      std::string fields = parts.fields[0] + parts.fields[1] + parts.fields[2] + parts.fields[3];
-      return image.replace(64, fields.size(), fields);
-    }());
+    std::string image = testing::mzImage(0, 4);  // the viewer's block stands at 64
+    for (int f = 0; f < 4; ++f) {
+      EXPECT_EQ(program.substr(64 + defaultsFieldOffset(f), parts.fields[f].size()), parts.fields[f]);
+      image.replace(64 + defaultsFieldOffset(f), parts.fields[f].size(), parts.fields[f]);
+    }
+    EXPECT_TRUE(program.substr(0, 2048) == image) << "the viewer's image changed beyond its fields";
     EXPECT_EQ(program.substr(2048, logoWithGlyphs().size()), logoWithGlyphs());
     EXPECT_EQ(documentBlockOf(program, 2048), documentBlock(parts.lines));
     EXPECT_EQ(boundLines(dir.file("new")), parts.lines);

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "app/defaults_block.h"
-#include "document/builtin_document.h"
+#include "document/program_file.h"
 #include "tools/pack.h"
 #include "tools/pack_extract.h"
 #include "tools/viewer_lookup.h"
@@ -24,10 +24,9 @@ uint32_t littleEndian(std::string_view bytes, size_t at, int n) {
 // The first place in image where field f stands whole: its opening marker,
 // its value and its closing marker right behind.
 std::optional<size_t> findField(std::string_view image, int f) {
-  const DefaultsField& field = kDefaultsFields[f];
-  for (size_t at = image.find(field.opening); at != std::string_view::npos; at = image.find(field.opening, at + 1)) {
-    size_t closing = at + field.opening.size() + field.width;
-    if (image.substr(closing, field.closing.size()) == field.closing) return at;
+  std::string opening = defaultsOpening(f), closing = defaultsClosing(f);
+  for (size_t at = image.find(opening); at != std::string_view::npos; at = image.find(opening, at + 1)) {
+    if (image.substr(at + opening.size() + kDefaultsFields[f].width, closing.size()) == closing) return at;
   }
   return std::nullopt;
 }
@@ -75,8 +74,7 @@ DosBuild readDosBuild(const std::string& path) {
     std::optional<size_t> at = findField(image, f);
     if (!at)
       throw PackError(path + ": its image holds no defaults field " + std::to_string(f) + " (\"" +
-                      std::string(kDefaultsFields[f].opening) + "\" with its value and \"" +
-                      std::string(kDefaultsFields[f].closing) + "\")");
+                      defaultsOpening(f) + "\" with its value and \"" + defaultsClosing(f) + "\")");
     build.fields[f] = std::string(image.substr(*at, kDefaultsFields[f].length()));
   }
   build.lines = boundLines(path);
@@ -112,11 +110,8 @@ int runImport(const std::vector<std::string>& args, std::ostream& out) {
   DosBuild build = readDosBuild(files[0]);
   ViewerFile viewer = readViewer(viewerPath.empty() ? defaultViewerPath() : viewerPath);
   std::string program = buildProgram(viewer, build.logoBlock, build.lines, FieldValues{});
-  size_t at = viewer.defaultsOffset;
-  for (const std::string& field : build.fields) {
-    program.replace(at, field.size(), field);
-    at += field.size();
-  }
+  for (int f = 0; f < 4; ++f)
+    program.replace(viewer.defaultsOffset + defaultsFieldOffset(f), build.fields[f].size(), build.fields[f]);
   writeFileAtomically(output, program, kExecutableMode);
   return 0;
 }
