@@ -11,13 +11,15 @@
 #include "app/program.h"
 #include "document/builtin_document.h"
 #include "document/line_index.h"
+#include "tools/input_file.h"
 #include "tools/pack.h"
+#include "tools/pack_commands.h"
 #include "viewer/cp437.h"
 
 namespace vuex::pack {
 namespace {
 
-constexpr unsigned kTextMode = 0644;
+constexpr unsigned kTextMode = 0666;  // less the umask
 
 }  // namespace
 
@@ -63,43 +65,24 @@ std::string extractedText(const std::vector<std::string>& lines, const ExtractOp
   return text;
 }
 
-int runExtract(const std::vector<std::string>& args, std::ostream& out) {
+int runExtract(const ParsedOptions& parsed, CommandStreams& streams) {
   ExtractOptions options;
-  std::vector<std::string> files;
-  std::string output = "-";
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      out << usageText();
-      return 0;
-    } else if (arg == "-o" || arg == "--output") {
-      output = value();
-    } else if (arg == "--crlf") {
-      options.crlf = true;
-    } else if (arg == "--encoding") {
-      std::string encoding = value();
-      if (encoding == "cp437") options.cp437 = true;
-      else if (encoding != "utf-8" && encoding != "utf8")
-        throw UsageError("--encoding takes utf-8 or cp437, not \"" + encoding + "\"");
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError("unknown option " + arg);
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (files.size() != 1) throw UsageError("extract takes one FILE");
-  std::string text = extractedText(boundLines(files[0]), options);
+  options.crlf = parsed.flag("crlf");
+  std::string encoding = parsed.value("encoding").value_or("utf-8");
+  if (encoding == "cp437") options.cp437 = true;
+  else if (encoding != "utf-8" && encoding != "utf8")
+    throw UsageError("--encoding takes utf-8 or cp437, not \"" + encoding + "\"");
+  std::string output = parsed.value("output").value_or("-");
+  if (output.empty()) throw UsageError("-o needs a file name (- for standard output)");
+  InputFile input(parsed.files[0]);
+  std::string text = extractedText(input.read([](const std::string& path) { return boundLines(path); }), options);
   if (output == "-") {
-    out << text;
+    streams.out << text;
     return 0;
   }
-  if (sameFile(output, files[0]))
+  if (parsed.files[0] != "-" && sameFile(output, parsed.files[0]))
     throw PackError("the output " + output + " is the program file itself; name another file");
-  writeFileAtomically(output, text, kTextMode);
+  writeFileAtomically(output, text, lessUmask(kTextMode));
   return 0;
 }
 

@@ -2,7 +2,6 @@
 // as a text.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,5 @@ struct ExtractOptions {
 // The text of a document's lines: UTF-8 (each byte as its code page 437
 // glyph) with LF or CR LF line ends, or the stored bytes exactly.
 std::string extractedText(const std::vector<std::string>& lines, const ExtractOptions& options);
-
-// The command: vuex-pack extract FILE [-o TEXT] [--encoding utf-8|cp437] [--crlf].
-int runExtract(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace vuex::pack

@@ -2,18 +2,22 @@
 // MS-DOS document build and binds them into the viewer.
 #include "tools/pack_import.h"
 
+#include <sys/stat.h>
+
 #include <ostream>
 
 #include "app/defaults_block.h"
 #include "document/program_file.h"
+#include "tools/input_file.h"
 #include "tools/pack.h"
+#include "tools/pack_commands.h"
 #include "tools/pack_extract.h"
 #include "tools/viewer_lookup.h"
 
 namespace vuex::pack {
 namespace {
 
-constexpr unsigned kExecutableMode = 0755;
+constexpr unsigned kProgramMode = 0777;  // less the umask
 
 uint32_t littleEndian(std::string_view bytes, size_t at, int n) {
   uint32_t value = 0;
@@ -81,38 +85,23 @@ DosBuild readDosBuild(const std::string& path) {
   return build;
 }
 
-int runImport(const std::vector<std::string>& args, std::ostream& out) {
-  std::vector<std::string> files;
-  std::string output, viewerPath;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      out << usageText();
-      return 0;
-    } else if (arg == "-o" || arg == "--output") {
-      output = value();
-    } else if (arg == "--viewer") {
-      viewerPath = value();
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError("unknown option " + arg);
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (files.size() != 1) throw UsageError("import takes one OLD.EXE");
-  if (output.empty()) throw UsageError("-o OUTPUT is missing");
-  if (sameFile(output, files[0]))
-    throw PackError("the output " + output + " is the MS-DOS program itself; name another file");
-  DosBuild build = readDosBuild(files[0]);
+int runImport(const ParsedOptions& parsed, CommandStreams&) {
+  std::optional<std::string> output = parsed.value("output");
+  if (!output || output->empty()) throw UsageError("-o OUTPUT is missing");
+  if (*output == "-") throw UsageError("-o - (standard output) cannot take a program; name a file");
+  const std::string& old = parsed.files[0];
+  if (old != "-" && sameFile(*output, old))
+    throw PackError("the output " + *output + " is the MS-DOS program itself; name another file");
+  std::string viewerPath = parsed.value("viewer").value_or("");
+  if (old == "-" && viewerPath == "-") throw UsageError("standard input (-) can be read only once");
+  InputFile input(old);
+  DosBuild build = input.read([](const std::string& path) { return readDosBuild(path); });
   ViewerFile viewer = readViewer(viewerPath.empty() ? defaultViewerPath() : viewerPath);
   std::string program = buildProgram(viewer, build.logoBlock, build.lines, FieldValues{});
   for (int f = 0; f < 4; ++f)
-    program.replace(viewer.defaultsOffset + defaultsFieldOffset(f), build.fields[f].size(), build.fields[f]);
-  writeFileAtomically(output, program, kExecutableMode);
+    program.replace(viewer.defaultsOffset + defaultsFieldOffset(f, viewer.defaultsGap), build.fields[f].size(),
+                    build.fields[f]);
+  writeFileAtomically(*output, program, lessUmask(kProgramMode));
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,5 @@ struct DosBuild {
 // behind the image end, the marked fields in the image). Throws PackError
 // naming the part that is missing or damaged.
 DosBuild readDosBuild(const std::string& path);
-
-// The command: vuex-pack import OLD.EXE -o NEW [--viewer FILE].
-int runImport(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace vuex::pack

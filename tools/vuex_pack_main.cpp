@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/pack.h"
+#include "tools/progress_line.h"
 #include "tools/viewer_lookup.h"
 
 namespace {
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
 #endif
   std::string programName = argc > 0 ? argv[0] : "vuex-pack";
   std::vector<std::string> args(argv + 1, argv + argc);
-  int status = vuex::pack::runPack(args, std::cout, std::cerr, programName);
+  int status = vuex::pack::runPack(args, std::cout, std::cerr, programName, vuex::pack::standardErrorIsTerminal());
   if (!flushStandardOutput()) {
     int error = errno;
     std::cerr << vuex::pack::commandName(programName) << ": cannot write standard output: " << std::strerror(error)
