@@ -13,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <map>
 #include <ostream>
 #include <sstream>
 #include <ctime>
@@ -46,10 +44,9 @@ constexpr size_t kWideLinesListed = 5;
 
 std::string systemError() { return std::strerror(errno); }
 
-
 FieldValues fieldValues(const ParsedOptions& parsed) {
   FieldValues values;
-  for (int f = 0; f < 4; ++f) values[f] = parsed.value(kFieldOptions[f] + 2);
+  for (int f = 0; f < 4; ++f) values[f] = parsed.value(std::string(kFieldOptions[f]).substr(2));  // without "--"
   return values;
 }
 
@@ -217,10 +214,10 @@ class BuildProgress {
  public:
   BuildProgress(const std::string& output, const CommandStreams& streams)
       : line_("vuex-pack: building " + output, streams.err, streams.progressShown) {}
-  std::function<void(size_t, size_t)> preparing() {
+  Progress preparing() {
     return [this](size_t done, size_t total) { line_.update(done, 2 * uint64_t{total}); };
   }
-  std::function<void(size_t, size_t)> writing() {
+  Progress writing() {
     return [this](size_t done, size_t total) { line_.update(total + uint64_t{done}, 2 * uint64_t{total}); };
   }
   void finish() { line_.finish(); }

@@ -2,10 +2,6 @@
 // MS-DOS document build and binds them into the viewer.
 #include "tools/pack_import.h"
 
-#include <sys/stat.h>
-
-#include <ostream>
-
 #include "app/defaults_block.h"
 #include "document/program_file.h"
 #include "tools/input_file.h"
@@ -18,12 +14,6 @@ namespace vuex::pack {
 namespace {
 
 constexpr unsigned kProgramMode = 0777;  // less the umask
-
-uint32_t littleEndian(std::string_view bytes, size_t at, int n) {
-  uint32_t value = 0;
-  for (int i = n - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
 
 // The first place in image where field f stands whole: its opening marker,
 // its value and its closing marker right behind.
@@ -39,8 +29,8 @@ std::optional<size_t> findField(std::string_view image, int f) {
 int64_t dosImageEnd(const std::string& path, std::string_view bytes) {
   if (bytes.size() < 6 || !bytes.starts_with("MZ"))
     throw PackError(path + " is not an MS-DOS program: it does not start with \"MZ\"");
-  int64_t end = mzImageEnd(static_cast<uint16_t>(littleEndian(bytes, 2, 2)),
-                           static_cast<uint16_t>(littleEndian(bytes, 4, 2)));
+  int64_t end = mzImageEnd(static_cast<uint16_t>(readLittle(bytes, 2, 2)),
+                           static_cast<uint16_t>(readLittle(bytes, 4, 2)));
   if (end <= 0 || end > static_cast<int64_t>(bytes.size()))
     throw PackError(path + ": its MZ header puts the image end at " + std::to_string(end) + ", and the file has " +
                     std::to_string(bytes.size()) + " bytes");
@@ -51,18 +41,19 @@ int64_t dosImageEnd(const std::string& path, std::string_view bytes) {
 
 std::string logoBlockAt(const std::string& path, std::string_view bytes, int64_t imageEnd) {
   std::string_view rest = bytes.substr(static_cast<size_t>(imageEnd));
-  if (rest.size() < 6) throw PackError(path + ": the logo block behind the image is cut short");
-  uint32_t length = littleEndian(rest, 0, 4);
-  if (length < 6 || length > rest.size())
+  if (rest.size() < static_cast<size_t>(kLogoHeadLength))
+    throw PackError(path + ": the logo block behind the image is cut short");
+  int64_t length = readInt32(rest, 0);
+  if (length < kLogoHeadLength || length > static_cast<int64_t>(rest.size()))
     throw PackError(path + ": the logo block behind the image says it has " + std::to_string(length) +
                     " bytes, and " + std::to_string(rest.size()) + " follow the image");
-  std::string block(rest.substr(0, length));
+  std::string block(rest.substr(0, static_cast<size_t>(length)));
   try {
     checkLogoBlock(block);
   } catch (const PackError& error) {
     throw PackError(path + ": the logo block: " + error.what());
   }
-  if (length == rest.size()) throw PackError(path + ": no document block follows the logo block");
+  if (length == static_cast<int64_t>(rest.size())) throw PackError(path + ": no document block follows the logo block");
   return block;
 }
 
