@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 #include "tests/fixtures/program_files.h"
 
@@ -79,6 +80,9 @@ TEST_F(PackCommandLine, VersionAndEachCommandsHelp) {
       EXPECT_EQ(run.status, 0) << command;
       EXPECT_TRUE(run.out.starts_with(std::string("Usage: vuex-pack ") + command + " ")) << run.out;
       EXPECT_EQ(run.out.find("Usage:", 1), std::string::npos) << command << ": the help of one command only";
+      std::istringstream lines(run.out);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 80u) << command << ": a help line wider than a terminal: " << line;
       EXPECT_EQ(run.err, "") << command;
     }
   }

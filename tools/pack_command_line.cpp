@@ -47,15 +47,18 @@ the program OUTPUT.
       --viewer FILE   the viewer to copy (default: the installed viewer, else
                       vuex beside vuex-pack)
       --name TEXT     build name, at most 8 characters (VUEX: the plain viewer)
-      --title TEXT    document title, at most 30 characters
-                      (default: the text's file name; "" keeps the viewer's)
-      --date TEXT     date text, at most 14 characters
-                      (default: the text's date as MM/DD/YY; "" keeps the viewer's)
-      --options TEXT  default options, at most 25 characters, e.g. "/MONO /PLPT2:"
-      --logo FILE     logo block in the EMBLEM.ADD format (default: the VUEX eye)
-      --encoding E    auto: UTF-8 when the text is valid UTF-8, else code page 437;
-                      utf-8: UTF-8 only; cp437: the bytes as they are
-      --tabs N        expand tabs to stops of N columns (default 8; 0 keeps them)
+      --title TEXT    document title, at most 30 characters (default: the
+                      text's file name; "" keeps the viewer's)
+      --date TEXT     date text, at most 14 characters (default: the text's
+                      date as MM/DD/YY; "" keeps the viewer's)
+      --options TEXT  default options, at most 25 characters, e.g.
+                      "/MONO /PLPT2:"
+      --logo FILE     logo block in the EMBLEM.ADD format (default: the VUEX
+                      emblem)
+      --encoding E    auto: UTF-8 when the text is valid UTF-8, else code
+                      page 437; utf-8: UTF-8 only; cp437: the bytes as they are
+      --tabs N        expand tabs to stops of N columns (default 8; 0 keeps
+                      them)
       --unmappable M  a character that code page 437 lacks: translit (default)
                       stores a near form ("--" for a dash, "?" when none),
                       question stores "?", error refuses the text
@@ -78,7 +81,8 @@ Prints what the program file FILE (- for standard input) carries, one
 )",
        runInfo},
       {"patch", "FILE", kFieldOptions,
-       R"(Usage: vuex-pack patch FILE [--name TEXT] [--title TEXT] [--date TEXT] [--options TEXT]
+       R"(Usage: vuex-pack patch FILE [--name TEXT] [--title TEXT] [--date TEXT]
+                       [--options TEXT]
 Rewrites the given defaults fields of the program file FILE in place; every
 other byte and the file's mode are kept. Run as patchkit, the command is
 patch.
