@@ -546,11 +546,19 @@ void NcursesTerminal::scrollTextArea(int shift) {
   mvcur(from, 0, to, 0);
   putp(insertLine);
   fflush(stdout);
-  wsetscrreg(curscr, 1, last);
-  scrollok(curscr, TRUE);
-  wscrl(curscr, shift);
-  scrollok(curscr, FALSE);
-  wsetscrreg(curscr, 0, LINES - 1);
+  // The terminal's screen (curscr) has moved, and so has the screen ncurses
+  // last aimed at (newscr), whose lines are then marked unchanged: only the
+  // new line and the status differ from it. Otherwise ncurses' scroll finder,
+  // whose line hashes are of the old order, would move all lines once more
+  // and repaint them.
+  for (WINDOW* screen : {curscr, newscr}) {
+    wsetscrreg(screen, 1, last);
+    scrollok(screen, TRUE);
+    wscrl(screen, shift);
+    scrollok(screen, FALSE);
+    wsetscrreg(screen, 0, LINES - 1);
+    wtouchln(screen, 1, last, 0);
+  }
 }
 
 void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
