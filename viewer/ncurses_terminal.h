@@ -52,7 +52,11 @@ class NcursesTerminal : public Terminal {
   void setUpColors();
   void drawScreen(const ScreenBuffer& screen);
   static int textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next);
-  void scrollTextArea(int shift);
+  void scrollTextArea(const ScreenBuffer& next, int shift);
+  void writeStatusAhead(const ScreenBuffer& next);
+  // The ncurses cell (cchar_t, not named here: curses.h stays out of headers) for a cell.
+  template <class CursesCell>
+  void setCell(const ScreenBuffer& screen, const Cell& cell, CursesCell& out) const;
   void drawSizeNotice(const ScreenBuffer& screen);
   char32_t shownGlyph(const ScreenBuffer& screen, const Cell& cell, bool& lineDrawing) const;
   enum class ByteWait { Ready, Timeout, Resized };
