@@ -303,7 +303,15 @@ void NcursesTerminal::restoreAtExit() {
     g_active->leave(g_active->last_, g_active->last_.rows, 1);
 }
 
-void NcursesTerminal::writePlain(std::string_view text) { writeOut(plainLineText(text, localeIsUtf8())); }
+void NcursesTerminal::writePlain(std::string_view text) {
+  writeOut(plainLineText(text, localeIsUtf8(), plainGlyphs_));
+}
+
+// Plain lines show a redefined glyph as the block element nearest to it, as the page does.
+void NcursesTerminal::redefinedGlyphs(const std::map<uint8_t, GlyphBitmap>& glyphOverrides) {
+  plainGlyphs_.clear();
+  for (const auto& [code, bitmap] : glyphOverrides) plainGlyphs_[code] = blockElementFor(bitmap);
+}
 
 // Full screen is entered in named steps. Each step that changes the terminal
 // pushes what undoes it; leaving (also on a terminating signal) runs the
