@@ -505,7 +505,7 @@ void NcursesTerminal::setUpKeys() {
   decoder_ = KeyDecoder(utf8_);
   for (const CapabilityKey& key : capabilityKeys()) {
     std::string name(key.capability);
-    if (const char* s = capability(name.c_str())) decoder_.learn(s, key.commandCode);
+    if (const char* s = capability(name.c_str())) decoder_.learn(s, key.key);
   }
 }
 
@@ -767,8 +767,10 @@ void NcursesTerminal::queueResize() {
 void NcursesTerminal::queueDecoded(const std::vector<DecodedInput>& inputs) {
   for (const DecodedInput& in : inputs) {
     if (in.kind == DecodedInput::Kind::Key) {
+      std::optional<int> command = pcCommand(in.key);
+      if (!command) continue;  // a character code page 437 lacks
       InputEvent e;
-      e.key = pcKeyText(in.command);
+      e.key = pcKeyText(*command);
       queue_.push_back(e);
       continue;
     }
