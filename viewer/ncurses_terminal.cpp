@@ -545,8 +545,11 @@ void NcursesTerminal::scrollTextArea(const ScreenBuffer& next, int shift) {
   const char* deleteLine = capability("dl1");
   const char* insertLine = capability("il1");
   int last = last_.rows - 2;  // the last text row, from 0
-  if (shift == 0 || !deleteLine || !insertLine || LINES < last_.rows || COLS < kScreenColumns ||
-      lastRows_ != last_.rows || lastLines_ != LINES || lastCols_ != COLS)
+  // Without back colour erase the opened line has the terminal's own
+  // background, not the page's black: ncurses' own scroll repaints it then.
+  bool backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+  if (shift == 0 || !deleteLine || !insertLine || !backColorErase || LINES < last_.rows ||
+      COLS < kScreenColumns || lastRows_ != last_.rows || lastLines_ != LINES || lastCols_ != COLS)
     return;
   writeStatusAhead(next);
   int from = shift > 0 ? 1 : last, to = shift > 0 ? last : 1;
