@@ -236,8 +236,9 @@ std::optional<KeyValue> keyValueForSequence(std::string_view sequence) {
 
 std::optional<int> keyForSequence(std::string_view sequence) {
   std::optional<KeyValue> key = keyValueForSequence(sequence);
-  if (!key) return std::nullopt;
-  return pcCommand(*key);
+  std::optional<int> command = key ? pcCommand(*key) : std::nullopt;
+  if (!command || *command == 0) return std::nullopt;
+  return command;
 }
 
 std::optional<int> pcCommand(const KeyValue& key) {

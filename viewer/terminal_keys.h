@@ -73,7 +73,8 @@ struct SequenceKey {
   KeyValue key;
 };
 std::span<const SequenceKey> sequenceKeys();
-// The PC command code of an escape sequence (keyValueForSequence, then pcCommand).
+// The PC command code of an escape sequence (keyValueForSequence, then
+// pcCommand); none when it is no key or one the PC has no code for.
 std::optional<int> keyForSequence(std::string_view sequence);
 
 // A character typed on its own: printable characters as their code page 437
