@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "document/host_file.h"
 #include "viewer/page_drawing.h"
 
 namespace vuex {
@@ -179,8 +180,8 @@ void readSettingsFile(Program& program) {
   // Only a plain file is read: a pipe or a device could block or never end.
   std::string host = program.files.hostPath(name);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(host, error)) return;
-  std::ifstream in(host, std::ios::binary);
+  if (!std::filesystem::is_regular_file(hostFilePath(host), error)) return;
+  std::ifstream in(hostFilePath(host), std::ios::binary);
   if (!in) return;
   bool tooLong = false;
   for (std::optional<std::string> line = nextLine(in, tooLong); line; line = nextLine(in, tooLong)) {

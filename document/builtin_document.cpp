@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "document/line_index.h"
 #include "document/open_for_viewing.h"
+#include "document/pe_image.h"
 
 namespace vuex {
 namespace {
@@ -151,6 +152,7 @@ std::optional<int64_t> imageEnd(SourceFile& file) {
   std::string header = file.readAt(0, 64);
   if (header.size() >= 4 && header.compare(0, 4, "\x7f" "ELF") == 0) return elfImageEnd(file, header);
   if (header.size() < 6) return std::nullopt;
+  if (std::optional<int64_t> pe = peHeaderOffset(file, header)) return peImageEnd(file, *pe);
   return mzImageEnd(static_cast<uint16_t>(number(header, 2, 2, true)),
                     static_cast<uint16_t>(number(header, 4, 2, true)));
 }

@@ -12,8 +12,9 @@ namespace vuex {
 struct Program;
 class SourceFile;
 
-// Where the appended data begins: from the ELF headers for an ELF file,
-// else from the MZ header's page counts. Empty when the header cannot be read.
+// Where the appended data begins: from the ELF headers for an ELF file, from
+// the PE headers for a PE file, else from the MZ header's page counts. Empty
+// when the header cannot be read.
 std::optional<int64_t> imageEnd(SourceFile& file);
 int64_t mzImageEnd(uint16_t lastPageBytes, uint16_t pageCount);
 

@@ -30,6 +30,7 @@ struct SettingsFixture {
     fs::create_directories(root / "WORK");
     fs::create_directories(root / "PROG");
     files.setDrive('C', root.string());
+    files.selectDrive("C");  // the host's current drive may be another
     files.setCurrentDirectory('C', "\\WORK");
     files.setProgramHostPath((root / "PROG" / "VIEWER").string());
     program.commandTail = tail;

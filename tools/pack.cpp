@@ -2,10 +2,6 @@
 // what a program file carries, patching its defaults fields, making emblems.
 #include "tools/pack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -122,12 +118,11 @@ TextOptions textOptions(const Arguments& parsed) {
   return text;
 }
 
-// The viewer beside the running vuex-pack.
+// The viewer beside the running vuex-pack (vuex.exe beside vuex-pack.exe).
 std::string defaultViewerPath() {
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) throw PackError("cannot find the viewer beside vuex-pack; name it with --viewer FILE");
-  return (self.parent_path() / "vuex").string();
+  fs::path self = runningProgramPath();
+  if (self.empty()) throw PackError("cannot find the viewer beside vuex-pack; name it with --viewer FILE");
+  return (self.parent_path() / ("vuex" + self.extension().string())).string();
 }
 
 // Runs a step whose errors name a file.
@@ -337,36 +332,6 @@ std::string readFile(const std::string& path) {
   bytes << in.rdbuf();
   if (in.bad()) throw PackError("cannot read " + path + ": " + systemError());
   return bytes.str();
-}
-
-void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
-  fs::path target(path);
-  fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temporary = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) throw PackError("cannot write " + path + ": " + systemError());
-  auto fail = [&](const std::string& what) {
-    std::string message = "cannot write " + path + ": " + what;
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    throw PackError(message);
-  };
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(systemError());
-    done += static_cast<size_t>(n);
-  }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(systemError());
-  int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) fail(systemError());
-  if (::rename(temporary.c_str(), path.c_str()) != 0) fail(systemError());
-  int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
 }
 
 int runPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -79,6 +79,8 @@ std::string describeProgram(const std::string& path);
 // syncs it and renames it over path, so path is never left half-written.
 std::string readFile(const std::string& path);
 void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode);
+// The running program's own file; empty when the host cannot say.
+std::string runningProgramPath();
 
 // The command: args are the arguments after the program name; programName is
 // argv[0] (a base name of "patchkit" runs patch). Returns the exit status:

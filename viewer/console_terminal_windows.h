@@ -1,0 +1,53 @@
+// The Windows console behind console services: cells written with their PC
+// attribute bytes as they are, key and mouse records read as PC keys and
+// presses, and the console's modes, cursor, code page and size restored on
+// every way out.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "viewer/console_keys.h"
+#include "viewer/screen_buffer.h"
+#include "viewer/terminal.h"
+
+namespace vuex {
+
+class ConsoleTerminal : public Terminal {
+ public:
+  ConsoleTerminal();  // touches nothing; the console is taken in enterFullScreen
+  ~ConsoleTerminal() override;
+  ConsoleTerminal(const ConsoleTerminal&) = delete;
+  ConsoleTerminal& operator=(const ConsoleTerminal&) = delete;
+
+  void writePlain(std::string_view cp437Text) override;
+  void enterFullScreen() override;
+  void present(const ScreenBuffer& screen) override;
+  std::optional<InputEvent> nextEvent(int timeoutMs) override;
+  bool inputPending(int timeoutMs) override;
+  bool hasMouse() override;
+  void setMotionReports(bool on) override;
+  void beep() override;
+  double monotonicSeconds() override;
+  double secondsSinceMidnight() override;
+  int availableRows() override;
+  void runShell() override;
+  void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
+
+ private:
+  bool readRecords(int timeoutMs);
+  void fitWindow(int rows);
+  void draw(const ScreenBuffer& screen, bool whole);
+  void takeModes();
+
+  bool fullScreen_ = false;
+  bool left_ = false;
+  bool motionOn_ = false;
+  ScreenBuffer last_;
+  bool drawn_ = false;  // last_ is on the console as it is
+  ConsoleMouseDecoder mouse_;
+  std::deque<InputEvent> queue_;
+};
+
+}  // namespace vuex
