@@ -8,22 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace vuex {
+#include "document/program_file.h"
 
-// Layout of the stored block: four fields back to back.
-struct DefaultsField {
-  std::string_view opening;  // marker before the value
-  size_t width;              // value characters
-  std::string_view closing;  // marker after the value
-  size_t length() const { return opening.size() + width + closing.size(); }
-};
-inline constexpr DefaultsField kDefaultsFields[4] = {
-    {"<0>=<<", 8, ">>"},    // build name
-    {"<1>=<<", 30, ">>"},   // title
-    {"<2>=<<", 14, ">>"},   // date text
-    {">>>>", 25, "<<<<"},   // default options
-};
-inline constexpr size_t kDefaultsBlockLength = 16 + 38 + 22 + 33;
+namespace vuex {
 
 // The four fields exactly as stored, markers included.
 struct DefaultsBlock {
@@ -39,9 +26,8 @@ std::string fieldValue(int field, std::string_view stored);
 // The block compiled into this program.
 DefaultsBlock compiledDefaults();
 
-// Finds the block in a program file's bytes (before limit); returns its offset.
-std::optional<size_t> findDefaultsBlock(std::string_view fileBytes);
-DefaultsBlock parseDefaultsBlock(std::string_view blockBytes);
+// The four fields of a block's bytes (findDefaultsBlock finds the block).
+DefaultsBlock parseDefaultsBlock(std::string_view blockBytes, size_t gap = kDefaultsFieldGap);
 
 // Reads the block from the program file at hostPath; the compiled copy when
 // the file cannot be read or holds no block.

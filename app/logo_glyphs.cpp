@@ -10,29 +10,10 @@
 #include "app/program.h"
 #include "document/builtin_document.h"
 #include "document/line_index.h"
+#include "document/program_file.h"
 
 namespace vuex {
 namespace {
-
-constexpr int kGlyphRoom = 5;        // glyph records the program keeps
-constexpr int64_t kRecordSize = 17;  // code byte and 16 bitmap rows
-constexpr int64_t kBlockHead = 6;    // length, T and G
-
-struct GlyphRecord {
-  uint8_t code = 0;
-  GlyphBitmap bitmap{};
-};
-
-struct LogoBlock {
-  std::vector<GlyphRecord> glyphs;
-  std::string text;
-};
-
-int32_t int32At(const std::string& bytes, size_t at) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return static_cast<int32_t>(value);
-}
 
 bool runsUnderDevelopmentHost(const std::string& programPath) {
   return programPath.find("\\QB.EXE") != std::string::npos || programPath.find("\\VBDOS.EXE") != std::string::npos;
@@ -45,7 +26,7 @@ std::optional<int64_t> blockStart(SourceFile& file, int blockNumber) {
   for (int k = 1; k < blockNumber; ++k) {
     std::string length = file.readAt(*at, 4);
     if (length.size() != 4) return std::nullopt;
-    int32_t blockLength = int32At(length, 0);
+    int32_t blockLength = readInt32(length, 0);
     if (blockLength < 4 || blockLength > file.size() - *at) return std::nullopt;
     *at += blockLength;
   }
@@ -55,21 +36,13 @@ std::optional<int64_t> blockStart(SourceFile& file, int blockNumber) {
 // Reads the block from `at`: every glyph record is read past, the first five
 // are kept. Empty when the file ends before the block does.
 std::optional<LogoBlock> readLogoBlock(SourceFile& file, int64_t at) {
-  std::string head = file.readAt(at, kBlockHead);
-  if (head.size() != kBlockHead) return std::nullopt;
-  int textLength = static_cast<uint8_t>(head[4]);
-  int glyphCount = static_cast<uint8_t>(head[5]);
-  int64_t bodyLength = kRecordSize * glyphCount + textLength;
-  std::string body = file.readAt(at + kBlockHead, bodyLength);
+  std::string head = file.readAt(at, kLogoHeadLength);
+  if (head.size() != kLogoHeadLength) return std::nullopt;
+  int64_t bodyLength = logoBodyLength(head);
+  std::string body = file.readAt(at + kLogoHeadLength, bodyLength);
   if (static_cast<int64_t>(body.size()) != bodyLength) return std::nullopt;
-  LogoBlock block;
-  for (int g = 0; g < glyphCount && g < kGlyphRoom; ++g) {
-    GlyphRecord record;
-    record.code = static_cast<uint8_t>(body[g * kRecordSize]);
-    for (int row = 0; row < 16; ++row) record.bitmap[row] = static_cast<uint8_t>(body[g * kRecordSize + 1 + row]);
-    block.glyphs.push_back(record);
-  }
-  block.text = body.substr(kRecordSize * glyphCount);
+  LogoBlock block = decodeLogoBlock(head, body);
+  if (block.glyphs.size() > kMaxLogoGlyphs) block.glyphs.resize(kMaxLogoGlyphs);
   return block;
 }
 
@@ -95,7 +68,11 @@ void loadLogo(Program& program, const std::string& hostFileName, int blockNumber
   std::optional<LogoBlock> block = findLogoBlock(program, hostFileName, blockNumber);
   if (!block) return;
   program.logoText = block->text;
-  for (const GlyphRecord& record : block->glyphs) program.console.loadGlyph(record.code, record.bitmap);
+  for (const LogoGlyph& glyph : block->glyphs) {
+    GlyphBitmap bitmap{};
+    for (size_t row = 0; row < bitmap.size(); ++row) bitmap[row] = static_cast<uint8_t>(glyph.bitmap[row]);
+    program.console.loadGlyph(glyph.code, bitmap);
+  }
 }
 
 }  // namespace vuex

@@ -6,6 +6,7 @@
 
 #include "app/program.h"
 #include "app/program_start.h"
+#include "viewer/cp437.h"
 #include "viewer/host_terminal.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     return vuex::runProgram(program);
   } catch (const std::exception& error) {
     console.leave();  // the message must come after the terminal is back
-    std::fprintf(stderr, "vuex: %s\n", error.what());
+    // The message may hold host text, such as the terminal type: no raw control bytes.
+    std::fprintf(stderr, "vuex: %s\n", vuex::plainLineText(error.what(), vuex::localeIsUtf8()).c_str());
     return 1;
   }
 }

@@ -3,10 +3,11 @@
 #include "app/settings.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <istream>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/program.h"
@@ -21,6 +22,8 @@ constexpr double kInvalidRecordPause = 5.0;
 // A line longer than this is an invalid record; the rest of it is skipped.
 constexpr size_t kLongestRecord = 32767;
 constexpr char kEndOfFileMark = 26;
+// Only this much of a settings file is read; a larger one is not a settings file.
+constexpr size_t kLargestSettingsFile = 64 * 1024;
 
 std::string trimBlanks(const std::string& text) {
   size_t first = text.find_first_not_of(' ');
@@ -114,15 +117,28 @@ void handleLine(Program& program, const std::string& rawLine, bool tooLong) {
   if (tooLong || !applyRecord(program, line)) reportInvalidRecord(program, line, tooLong);
 }
 
-// The first of the three places that holds a settings file; empty for none.
-std::string findSettingsFile(Program& program) {
+// The three places of a settings file, in the order they are looked at.
+std::vector<std::string> settingsFilePlaces(Program& program) {
   std::string programPath = program.files.programPath();
   size_t lastBackslash = programPath.rfind('\\');
   std::string programDirectory = lastBackslash == std::string::npos ? "" : programPath.substr(0, lastBackslash + 1);
-  for (const std::string& name : {std::string("C:\\VUEX.INI"), std::string("VUEX.INI"), programDirectory + "VUEX.INI"}) {
-    if (program.files.fileExists(name) != 0) return name;
+  return {"C:\\VUEX.INI", "VUEX.INI", programDirectory + "VUEX.INI"};
+}
+
+// The name with its drive and directory, so that the user can find the file.
+std::string fullName(Program& program, const std::string& name) {
+  if (name.find(':') != std::string::npos) return name;
+  std::string directory = program.files.currentDirectory("");
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return program.files.currentDrive() + ":" + directory + name;
+}
+
+void readRecords(Program& program, const std::string& bytes) {
+  std::istringstream in(bytes);
+  bool tooLong = false;
+  for (std::optional<std::string> line = nextLine(in, tooLong); line; line = nextLine(in, tooLong)) {
+    handleLine(program, *line, tooLong);
   }
-  return {};
 }
 
 void setPair(ColorPair& pair, int foreground, int background) {
@@ -174,18 +190,20 @@ void chooseColorSet(Program& program) {
 }
 
 void readSettingsFile(Program& program) {
-  std::string name = findSettingsFile(program);
-  if (name.empty()) return;
-  program.console.printText("Using " + name + "...", true);
-  // Only a plain file is read: a pipe or a device could block or never end.
-  std::string host = program.files.hostPath(name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(hostFilePath(host), error)) return;
-  std::ifstream in(hostFilePath(host), std::ios::binary);
-  if (!in) return;
-  bool tooLong = false;
-  for (std::optional<std::string> line = nextLine(in, tooLong); line; line = nextLine(in, tooLong)) {
-    handleLine(program, *line, tooLong);
+  for (const std::string& name : settingsFilePlaces(program)) {
+    if (program.files.fileExists(name) == 0) continue;
+    // Only a plain file is read: a pipe or a device could block or never end.
+    HostFileContents file = readPlainHostFile(program.files.hostPath(name), kLargestSettingsFile);
+    if (file.plainFile && !file.trusted) {
+      program.console.printText("Ignoring " + fullName(program, name) + ": not owned by you or writable by others",
+                                true);
+      continue;
+    }
+    program.console.printText("Using " + name + "...", true);
+    if (!file.opened) return;
+    readRecords(program, file.bytes);
+    if (file.tooLarge) program.console.printText("Skipped the rest of " + name + ": it is larger than 64 KiB", true);
+    return;
   }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The performance suite behind `make bench`: builds the benchmark documents, runs
-# the Google Benchmarks, then the pty comparison of the document programs with less.
+# the Google Benchmarks and the builder's benchmark, then the pty comparison of
+# the document programs with less.
 # Usage: bash bench/run.sh [BUILD_DIR]   (VUEX_BENCH_RUNS, VUEX_BENCH_IDLE override 5 and 5)
 set -euo pipefail
 
@@ -25,6 +26,10 @@ for bench in draw_bench search_bench; do
   echo "== $bench: $runs repetitions, aggregates (the median is the figure to quote)"
   "$build/bin/$bench" --benchmark_repetitions="$runs" --benchmark_display_aggregates_only=true || status=1
 done
+
+echo
+echo "== pack_bench: vuex-pack build on 16000 lines of 10000 characters (160 MB), $runs builds"
+python3 "$root/bench/pack_bench.py" --viewer "$build/bin/vuex" --runs "$runs" "vuex-pack=$build/bin/vuex-pack" || status=1
 
 if ! command -v less >/dev/null; then
   echo "less is not installed: the pty comparison needs it" >&2

@@ -7,16 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "document/program_file.h"
+
 namespace vuex {
 
 struct Program;
 class SourceFile;
 
-// Where the appended data begins: from the ELF headers for an ELF file, from
-// the PE headers for a PE file, else from the MZ header's page counts. Empty
-// when the header cannot be read.
+// Where the appended data begins in an open program file (see program_file.h).
 std::optional<int64_t> imageEnd(SourceFile& file);
-int64_t mzImageEnd(uint16_t lastPageBytes, uint16_t pageCount);
 
 // The appended data of a program file, checked so that every offset lies
 // inside the file: the logo block's length, the header and the line table.

@@ -124,6 +124,8 @@ QualifiedName qualifyFileName(FileServices& files, const std::string& name, cons
     rest.erase(0, 1);
   } else {
     std::string current = files.currentDirectory(drive);
+    // A working directory that cannot be found leaves a relative name nowhere.
+    if (current.empty() && status == 0) return {result, -1};
     if (!current.empty()) current.erase(0, 1);
     if (!current.empty()) result += current + "\\";
   }

@@ -103,7 +103,7 @@ bool isHostDirectory(const std::string& hostPath) {
 
 // Splits an MS-DOS path (no drive, no leading backslash) into its names,
 // applying "." and "..". False for an empty name or ".." above the root.
-bool appendComponents(const std::string& path, std::vector<std::string>& components) {
+bool appendComponents(const std::string& path, std::vector<PathPart>& components) {
   if (path.empty()) return true;
   size_t start = 0;
   while (true) {
@@ -114,20 +114,31 @@ bool appendComponents(const std::string& path, std::vector<std::string>& compone
       if (components.empty()) return false;
       components.pop_back();
     } else if (part != ".") {
-      components.push_back(part);
+      components.push_back({part, false});
     }
     if (end == std::string::npos) return true;
     start = end + 1;
   }
 }
 
+// The host's working directory as the host spells it; empty when it cannot
+// be found (it was removed, or lies out of reach).
 std::string hostWorkingDirectory() {
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return "\\";
-  std::string dos = upperCase(buffer);
-  for (char& c : dos)
-    if (c == '/') c = '\\';
-  return dos;
+  if (getcwd(buffer, sizeof buffer) == nullptr || buffer[0] != '/') return {};
+  return buffer;
+}
+
+std::vector<PathPart> hostParts(const std::string& hostDirectory) {
+  std::vector<PathPart> parts;
+  size_t start = 1;
+  while (start < hostDirectory.size()) {
+    size_t end = hostDirectory.find('/', start);
+    if (end == std::string::npos) end = hostDirectory.size();
+    if (end > start) parts.push_back({hostDirectory.substr(start, end - start), true});
+    start = end + 1;
+  }
+  return parts;
 }
 
 std::string ownProgramFile() {
@@ -162,7 +173,9 @@ std::string findPrintSpooler() {
 
 FileServices::FileServices() {
   drives_['C'] = "/";
-  currentDirectories_['C'] = hostWorkingDirectory();
+  hostWorkingDirectory_ = hostWorkingDirectory();
+  followsHostDirectory_ = true;
+  currentDirectories_['C'] = hostWorkingDirectory_.empty() ? "" : asciiDosForm(hostWorkingDirectory_);
   programHostPath_ = ownProgramFile();
   printSpooler_ = findPrintSpooler();
   const char* printers[] = {"/dev/lp0", "/dev/lp1", "/dev/lp2"};
@@ -179,6 +192,7 @@ void FileServices::setDrive(char letter, const std::string& hostDirectory) {
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   drives_[drive] = directory;
   currentDirectories_[drive] = "\\";
+  if (drive == 'C') followsHostDirectory_ = false;
 }
 
 void FileServices::removeDrive(char letter) {
@@ -196,6 +210,7 @@ void FileServices::setCurrentDirectory(char letter, const std::string& dosDirect
   if (directory.empty() || directory.front() != '\\') directory.insert(0, "\\");
   while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
   currentDirectories_[drive] = directory;
+  if (drive == 'C') followsHostDirectory_ = false;
 }
 
 void FileServices::setProgramHostPath(const std::string& hostPath) { programHostPath_ = hostPath; }
@@ -223,6 +238,7 @@ std::string FileServices::currentDrive() { return std::string(1, currentDrive_);
 std::string FileServices::currentDirectory(const std::string& drive) {
   char letter = drive.empty() ? currentDrive_ : driveLetterOf(drive[0]);
   if (drives_.count(letter) == 0) return {};
+  if (letter == 'C' && tracksHostDirectory() && !isHostDirectory(hostWorkingDirectory_)) return {};
   auto found = currentDirectories_.find(letter);
   return found == currentDirectories_.end() ? "\\" : found->second;
 }
@@ -261,22 +277,51 @@ std::string FileServices::hostPath(const std::string& dosName) {
   }
   auto drive = drives_.find(letter);
   if (drive == drives_.end()) return {};
-  std::vector<std::string> components;
-  if (!name.empty() && name.front() == '\\') {
-    name.erase(0, 1);
-  } else if (!appendComponents(currentDirectory(std::string(1, letter)).substr(1), components)) {
-    return {};
-  }
-  if (!appendComponents(name, components)) return {};
+  std::vector<PathPart> components;
+  if (!startFrom(letter, name, components) || !appendComponents(name, components)) return {};
   std::string host = drive->second;
   for (size_t i = 0; i < components.size(); ++i) {
     bool last = i + 1 == components.size();
-    std::string entry = matchEntry(host, components[i]);
+    const PathPart& part = components[i];
+    std::string entry = part.hostSpelling ? part.name : matchEntry(host, part.name);
     if (entry.empty() && !last) return {};
-    host = joinHost(host, entry.empty() ? dropBareDot(components[i]) : entry);
+    host = joinHost(host, entry.empty() ? dropBareDot(part.name) : entry);
     if (!last && !isHostDirectory(host)) return {};
   }
   return host;
+}
+
+bool FileServices::tracksHostDirectory() const {
+  auto drive = drives_.find('C');
+  return followsHostDirectory_ && drive != drives_.end() && drive->second == "/";
+}
+
+// Where a name's walk begins: a relative name in the working directory, an
+// absolute one at the root, except that a path through the working
+// directory's MS-DOS form goes through the directory itself, spelled as on
+// the host (a sibling that differs only in case is another directory).
+// name loses the part that was taken; false when the start cannot be found.
+bool FileServices::startFrom(char letter, std::string& name, std::vector<PathPart>& components) {
+  bool absolute = !name.empty() && name.front() == '\\';
+  if (letter == 'C' && tracksHostDirectory()) {
+    std::string dosDirectory = currentDirectories_['C'];
+    if (hostWorkingDirectory_.empty() || !isHostDirectory(hostWorkingDirectory_)) {
+      if (!absolute) return false;
+    } else if (!absolute) {
+      components = hostParts(hostWorkingDirectory_);
+      return true;
+    } else if (dosDirectory != "\\" && asciiDosForm(name).compare(0, dosDirectory.size(), dosDirectory) == 0 &&
+               (name.size() == dosDirectory.size() || name[dosDirectory.size()] == '\\')) {
+      components = hostParts(hostWorkingDirectory_);
+      name.erase(0, std::min(name.size(), dosDirectory.size() + 1));
+      return true;
+    }
+  }
+  if (absolute) {
+    name.erase(0, 1);
+    return true;
+  }
+  return appendComponents(currentDirectory(std::string(1, letter)).substr(1), components);
 }
 
 void FileServices::setDeviceHostPath(const std::string& device, const std::string& hostPath) {

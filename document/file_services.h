@@ -7,8 +7,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vuex {
+
+// One name on the way to a host path: an MS-DOS name still to be matched, or
+// a host entry spelled as the host spells it (the working directory's).
+struct PathPart {
+  std::string name;
+  bool hostSpelling = false;
+};
 
 class FileServices {
  public:
@@ -26,6 +34,8 @@ class FileServices {
   int fileExists(const std::string& name);
   std::string programPath();  // MS-DOS form, upper case
   std::string currentDrive();
+  // Empty for a missing drive, and for drive C when the host's working
+  // directory can no longer be found.
   std::string currentDirectory(const std::string& drive);
   void selectDrive(const std::string& drive);
   int directoryExists(const std::string& name);
@@ -46,10 +56,16 @@ class FileServices {
   std::string printSpooler() const { return printSpooler_; }
 
  private:
+  // Whether drive C's current directory is the host's working directory.
+  bool tracksHostDirectory() const;
+  bool startFrom(char letter, std::string& name, std::vector<PathPart>& components);
+
   std::map<char, std::string> drives_;
   std::map<char, std::string> currentDirectories_;
   char currentDrive_ = 'C';
   std::string programHostPath_;
+  std::string hostWorkingDirectory_;  // as the host spells it; empty: not found
+  bool followsHostDirectory_ = false;  // drive C's current directory is still the host's
   std::map<std::string, std::string> devices_;
   std::string printSpooler_;
 };

@@ -8,7 +8,7 @@ namespace vuex {
 
 bool SourceFile::open(const std::string& hostPath) {
   close();
-  file_ = openHostFile(hostPath, "rb");
+  file_ = openHostFileForReading(hostPath);  // not inherited by a shell or the spooler
   if (file_ == nullptr) return false;
   if (std::fseek(file_, 0, SEEK_END) != 0) {
     close();

@@ -88,14 +88,16 @@ bool askCopyTarget(Program& program, std::string& destination, char& fileMode) {
   program.console.clearToEndOfLine();
   program.console.printText("Enter file name to write to? ", false);
   std::string name = editField(program, 30, row, "", 40, status.foreground, status.background);
-  if (program.files.fileExists(name) != 0) {
-    fileMode = askFileMode(program);
-    if (fileMode == 0) return false;
-  }
   QualifiedName qualified = qualifyFileName(program.files, name, "");
   if (!namesOneFile(qualified)) {
     showTimedMessage(program, kInvalidName);
     return false;
+  }
+  // The question is about the file that will be written: the name after the
+  // 8.3 cut, resolved as the write resolves it.
+  if (program.files.fileExists(qualified.name) != 0) {
+    fileMode = askFileMode(program);
+    if (fileMode == 0) return false;
   }
   destination = qualified.name;
   return true;

@@ -29,7 +29,10 @@ struct Destination {
   std::string tempPath;
   bool appending = false;  // a file appended to: cut back to its old size on failure
   off_t oldSize = 0;
-  bool created = false;  // appended to a file that did not exist before
+  off_t reachedSize = 0;  // the appended file's size after this copy's bytes
+  bool created = false;   // appended to a file that did not exist before
+  int backupFd = -1;      // a file overwritten in place: its old bytes, restored on failure
+  Program* program = nullptr;  // for the spooler: keys (Esc) and signals while it is waited for
 };
 
 // name ending in ":" is a device, any other name a file; fileMode 'O' replaces

@@ -258,7 +258,9 @@ Destination::Destination(Destination&& other) noexcept
       tempPath(std::move(other.tempPath)),
       appending(other.appending),
       oldSize(other.oldSize),
-      created(other.created) {
+      reachedSize(other.reachedSize),
+      created(other.created),
+      program(other.program) {
   other.fd = -1;
   other.printer = nullptr;
   other.tempPath.clear();

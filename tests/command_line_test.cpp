@@ -100,6 +100,9 @@ TEST(ReadArguments, OptionsAfterTheDefaultsField) {
       {"/X", 1},
       {"/0.4", 1},          // rounds to 0: the first line
       {"/40000", 32767},    // beyond the highest line: the viewer cuts to the last
+      {"/1E400", 32767},    // too large even for a double: still a large start line
+      {"/1E400X", 32767},
+      {"/-1E400", 1},
       {"/-dos", 1, false, "LPT1:", false},
       {"--dos", 1, false, "LPT1:", false},
       {"/-DOS -dos", 1, false, "LPT1:", true},

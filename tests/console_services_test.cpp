@@ -201,7 +201,8 @@ TEST(NumberReading, LeadingDecimalNumbersRoundHalfToEven) {
                {"X", false, 0},    {"-5", false, -5},    {"0.4", false, 0},  {"1e2", false, 100},
                {"1e", false, 1},   {"+.5", false, 0},    {".", false, 0},    {" 5", false, 0},
                {" 5", true, 5},    {"1 2", true, 12},    {"4.5e0", false, 4}, {"99999", false, 99999},
-               {"-2.5", false, -2}};
+               {"-2.5", false, -2}, {"1E400", false, 9000000000000000000LL},
+               {"-1e400", false, -9000000000000000000LL}};
   for (const Case& c : cases)
     EXPECT_EQ(roundHalfEven(leadingNumber(c.text, c.skipBlanks)), c.rounded) << c.text;
 }

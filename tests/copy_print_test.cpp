@@ -8,11 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <pty.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "output/destination.h"
+#include "tests/other_user.h"
 #include "tests/viewer_fixture.h"
 
 namespace fs = std::filesystem;
@@ -458,6 +464,211 @@ TEST_F(CopyTest, LargeRangesAreCopiedInChunks) {
   std::string bytes = readAll(work("BIG.TXT"));
   EXPECT_GT(bytes.size(), 12000u);
   EXPECT_EQ(bytes, cut(lines, 1, 400));
+}
+
+// ---- names: the question and the write mean one file ----
+
+// A typed name that reaches an existing file only after the 8.3 cut or by the
+// file's short form: the question comes, and Esc leaves the file alone.
+TEST_F(CopyTest, TheQuestionComesForTheFileThatWouldBeWritten) {
+  struct Case {
+    const char* existing;
+    const char* typed;
+  } cases[] = {
+      {"VERYLONG.TXT", "verylongname.txt"},
+      {"REPORT.TEX", "report.text"},
+      {"notes.textfile", "notes.texas"},
+      {".bashrc", ".basic"},
+      {".profile", ".prompt"},
+  };
+  for (const Case& c : cases) {
+    start({"new text"});
+    writeAll(work(c.existing), "old");
+    copy("f", c.typed, "\x1b");
+    EXPECT_EQ(statusRow(), padded("File already exists (A=append, O=overwrite, Esc=stop)? ")) << c.typed;
+    EXPECT_EQ(readAll(work(c.existing)), "old") << c.typed;
+    copy("f", c.typed, "a");
+    EXPECT_EQ(readAll(work(c.existing)), "oldnew text\r") << c.typed;
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "WORK"), fs::directory_iterator()), 2) << c.typed;
+    fs::remove(work(c.existing));
+  }
+}
+
+// ---- destinations ----
+
+TEST_F(CopyTest, APipeWithoutReaderIsReportedAtOnce) {
+  for (char mode : {'O', 'A'}) {
+    start({"one"});
+    ASSERT_EQ(mkfifo(work("PIPE").c_str(), 0600), 0);
+    std::string failure = writeLineRange(program(), 1, 1, "C:\\WORK\\PIPE", mode);
+    EXPECT_EQ(failure, "Cannot write C:\\WORK\\PIPE - no program reads from it") << mode;
+    fs::remove(work("PIPE"));
+  }
+}
+
+// A terminal as destination, by its device name or through /proc: refused,
+// and not a byte reaches it. A serial port is a terminal line on purpose.
+TEST_F(CopyTest, ATerminalIsNeverADestination) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  auto dosForm = [](std::string hostPath) {
+    for (char& c : hostPath) c = c == '/' ? '\\' : c;
+    return "C:" + hostPath;
+  };
+  for (const std::string& target : {dosForm(name), dosForm("/proc/self/fd/" + std::to_string(slave))}) {
+    for (char mode : {'O', 'A'}) {
+      start({"\x1b]52;c;QUJD\x07 title"});
+      v->files.setDrive('C', "/");
+      std::string failure = writeLineRange(program(), 1, 1, target, mode);
+      EXPECT_EQ(failure, "Cannot write " + target + " - it is a terminal") << target << mode;
+    }
+  }
+  v->files.setDeviceHostPath("LPT1:", name);
+  program().settings.printerPort = "LPT1:";
+  EXPECT_EQ(writeLineRange(program(), 1, 1, "LPT1:", 'A'), "Cannot write LPT1: - it is a terminal");
+  v->files.setDeviceHostPath("COM1:", name);
+  EXPECT_EQ(writeLineRange(program(), 1, 1, "COM1:", 'A'), "");
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char got[64];
+  EXPECT_EQ(read(master, got, sizeof got), static_cast<ssize_t>(std::string("\x1b]52;c;QUJD\x07 title\r").size()));
+  close(master);
+  close(slave);
+}
+
+// A spooler that never takes the job: Esc stops it, the job is ended and the
+// message says so, whether the wait comes while writing or at the end.
+TEST_F(CopyTest, EscStopsASpoolerThatHangs) {
+  fs::path spooler = root / "lp";
+  writeAll(spooler, "#!/bin/sh\necho $$ > " + (root / "pid").string() + "\nexec sleep 60\n");
+  fs::permissions(spooler, fs::perms::owner_all);
+  struct Case {
+    const char* what;
+    int lines;
+  } cases[] = {{"waiting for the end", 3}, {"waiting to write", 4000}};
+  for (const Case& c : cases) {
+    start(ViewerFixture::numberedLines(c.lines, std::string(60, 'x')));
+    v->files.setPrintSpooler(spooler.string());
+    terminal().keys("f");
+    terminal().key(27);
+    copyOrPrint(program(), "PRINT");
+    EXPECT_EQ(statusRow(), padded("Cannot write LPT1: - the print job was stopped")) << c.what;
+    pid_t pid = std::stoi(readAll(root / "pid"));
+    EXPECT_EQ(kill(pid, 0), -1) << c.what;  // ended and reaped
+    EXPECT_EQ(program().view.topLine, 1);
+  }
+}
+
+// The program's file stays with the program: a spooler (or a shell) does not
+// inherit a descriptor of it.
+TEST_F(CopyTest, TheSpoolerInheritsNoDescriptorOfTheProgramFile) {
+  start({"one"});
+  fs::path spooler = root / "lp";
+  writeAll(spooler, "#!/bin/sh\nls -l /proc/$$/fd > " + (root / "fds").string() + "\ncat > /dev/null\n");
+  fs::permissions(spooler, fs::perms::owner_all);
+  v->files.setPrintSpooler(spooler.string());
+  print("f");
+  std::string fds = readAll(root / "fds");
+  EXPECT_NE(fds.find("pipe:"), std::string::npos);
+  EXPECT_EQ(fds.find(v->path.filename().string()), std::string::npos) << fds;
+}
+
+// ---- overwrite and append keep what the file is ----
+
+TEST_F(CopyTest, OverwriteOfAHardLinkWritesTheFileItself) {
+  start({"new"});
+  writeAll(work("A.TXT"), "old contents");
+  fs::create_hard_link(work("A.TXT"), work("B.TXT"));
+  EXPECT_EQ(writeLineRange(program(), 1, 1, "C:\\WORK\\A.TXT", 'O'), "");
+  EXPECT_EQ(readAll(work("A.TXT")), "new\r");
+  EXPECT_EQ(readAll(work("B.TXT")), "new\r");
+  EXPECT_EQ(fs::hard_link_count(work("A.TXT")), 2u);
+}
+
+TEST_F(CopyTest, AFailedOverwriteInPlaceGivesTheOldBytesBack) {
+  start(ViewerFixture::numberedLines(50));
+  writeAll(work("OLD.TXT"), "old contents");
+  fs::create_hard_link(work("OLD.TXT"), work("LINK.TXT"));
+  EXPECT_EQ(copyWithTinyFileLimit(program(), 'O'), 0);
+  EXPECT_EQ(readAll(work("LINK.TXT")), "old contents");
+  EXPECT_EQ(fs::hard_link_count(work("OLD.TXT")), 2u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "WORK"), fs::directory_iterator()), 3);
+}
+
+// As a user who may write the file but not own it, or may not write the
+// directory: the file keeps its owner and is overwritten in place.
+TEST_F(CopyTest, OverwriteKeepsTheOwnerAndWorksInAReadOnlyDirectory) {
+  VUEX_NEED_OTHER_USER(user);
+  start({"new"});
+  fs::permissions(root, fs::perms::all);
+  fs::permissions(root / "WORK", fs::perms::all);
+  writeAll(work("ROOTS.TXT"), "root's");
+  ASSERT_EQ(chmod(work("ROOTS.TXT").c_str(), 0666), 0);
+  fs::create_directories(root / "RO");
+  writeAll(root / "RO" / "MINE.TXT", "mine");
+  ASSERT_EQ(chown((root / "RO" / "MINE.TXT").c_str(), user->uid, user->gid), 0);
+  ASSERT_EQ(chmod((root / "RO").c_str(), 0755), 0);
+  struct Case {
+    std::string name;
+    fs::path host;
+    uid_t owner;
+  } cases[] = {{"C:\\WORK\\ROOTS.TXT", work("ROOTS.TXT"), 0}, {"C:\\RO\\MINE.TXT", root / "RO" / "MINE.TXT", user->uid}};
+  for (const Case& c : cases) {
+    int answer = testing::runAs(*user, [&] { return writeLineRange(program(), 1, 1, c.name, 'O').empty() ? 0 : 1; });
+    EXPECT_EQ(answer, 0) << c.name;
+    struct stat info {};
+    ASSERT_EQ(stat(c.host.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner) << c.name;
+    EXPECT_EQ(readAll(c.host), "new\r") << c.name;
+  }
+}
+
+// A new file gets the permissions the user's umask allows.
+TEST_F(CopyTest, ANewFileFollowsTheUmask) {
+  start({"one"});
+  pid_t child = fork();
+  if (child == 0) {
+    umask(027);
+    _exit(writeLineRange(program(), 1, 1, "C:\\WORK\\NEW.TXT", 'O').empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(fs::status(work("NEW.TXT")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// An append that fails is cut back only while no other program wrote to the
+// file meanwhile; otherwise the message says so and the other bytes stay.
+TEST_F(CopyTest, AFailedAppendKeepsWhatAnotherProgramWrote) {
+  struct Case {
+    bool secondWriter;
+    std::string message;
+    std::string after;
+  } cases[] = {
+      {false, "Cannot write C:\\WORK\\LOG.TXT - File too large, file unchanged", "old"},
+      {true, "Cannot write C:\\WORK\\LOG.TXT - File too large, file changed by another program meanwhile",
+       "oldmineOTHER" + std::string(32 - 12, 'x')},  // the bytes written up to the limit stay too
+  };
+  for (const Case& c : cases) {
+    start({"one"});
+    writeAll(work("LOG.TXT"), "old");
+    fs::path log = work("LOG.TXT");
+    pid_t child = fork();
+    if (child == 0) {
+      struct rlimit limit {32, 32};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      Destination target = openDestination(program(), "C:\\WORK\\LOG.TXT", 'A');
+      bool ok = writeDestination(target, "mine");
+      if (c.secondWriter && std::system(("printf OTHER >> " + log.string()).c_str()) != 0) _exit(2);
+      ok = ok && !writeDestination(target, std::string(64, 'x'));
+      _exit(ok && target.failure == c.message ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.secondWriter;
+    EXPECT_EQ(readAll(log), c.after) << c.secondWriter;
+  }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(DefaultsBlock, ReadingRules) {
 TEST(DefaultsBlock, FindsTheWholeStructureOnly) {
   std::string block = testing::defaultsBlockBytes();
   std::string decoy = block;
-  decoy[52] = 'X';  // the closing marker of the title
+  decoy[defaultsValueOffset(1) + 30] = 'X';  // the closing marker of the title
   std::string bytes = std::string(10, '\0') + decoy + "<0>=<<" + std::string(5, 'z') + block + "tail";
   size_t expected = 10 + block.size() + 6 + 5;
   EXPECT_EQ(findDefaultsBlock(bytes), expected);

@@ -2,11 +2,14 @@
 // directory that stands for drive C, with \WORK as its current directory.
 #include "document/file_services.h"
 
+#include "document/file_name_check.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -219,6 +222,62 @@ TEST(PrintSpooler, FoundOnThePath) {
   setenv("PATH", oldPath.c_str(), 1);
   EXPECT_EQ(files.printSpooler(), (dir / "lp").string());
   std::filesystem::remove_all(dir);
+}
+
+// ---- the working directory as the host has it ----
+
+// Runs the test from a directory of its own and goes back afterwards.
+struct InWorkingDirectory : ::testing::Test {
+  InWorkingDirectory() { fs::create_directories(drive.root); }
+  ~InWorkingDirectory() override { fs::current_path(home); }
+  fs::path home = fs::current_path();
+  TempDrive drive;
+};
+
+// A sibling that differs only in case is another directory: relative copies,
+// the existence question and the write stay in the working directory.
+TEST_F(InWorkingDirectory, KeepsItsHostSpelling) {
+  for (const char* spelling : {"Work", "work", "WORK"}) {
+    fs::path here = drive.root / "cases" / spelling;
+    for (const char* sibling : {"Work", "work", "WORK"}) fs::create_directories(drive.root / "cases" / sibling);
+    fs::current_path(here);
+    FileServices files;
+    QualifiedName out = qualifyFileName(files, "out.txt", "");
+    ASSERT_EQ(out.status, 0) << spelling;
+    EXPECT_EQ(files.hostPath(out.name), (here / "OUT.TXT").string()) << spelling;
+    EXPECT_EQ(files.hostPath("OUT.TXT"), (here / "OUT.TXT").string()) << spelling;
+    std::ofstream(drive.root / "cases" / (spelling == std::string("WORK") ? "Work" : "WORK") / "OUT.TXT") << "x";
+    EXPECT_EQ(files.fileExists(out.name), 0) << spelling;
+    std::ofstream(here / "OUT.TXT") << "x";
+    EXPECT_EQ(files.fileExists(out.name), -1) << spelling;
+    fs::current_path(home);
+    fs::remove_all(drive.root / "cases");
+  }
+}
+
+// A working directory that is gone makes relative names invalid, never the
+// root; absolute names still reach their files.
+TEST_F(InWorkingDirectory, ARemovedOneLeavesRelativeNamesNowhere) {
+  for (bool removedFirst : {true, false}) {
+    fs::path gone = drive.root / "gone";
+    fs::create_directories(gone);
+    fs::current_path(gone);
+    std::optional<FileServices> files;
+    if (!removedFirst) files.emplace();
+    fs::remove(gone);
+    if (removedFirst) files.emplace();
+    EXPECT_EQ(files->currentDirectory("C"), "") << removedFirst;
+    EXPECT_EQ(qualifyFileName(*files, "out", "").status, -1) << removedFirst;
+    EXPECT_EQ(files->hostPath("OUT"), "") << removedFirst;
+    EXPECT_EQ(files->fileExists("OUT"), 0) << removedFirst;
+    std::string absolute = drive.root.string() + "/WORK/out";
+    for (char& c : absolute) c = c == '/' ? '\\' : c;
+    EXPECT_EQ(files->fileExists(absolute), -1) << removedFirst;
+    files->setCurrentDirectory('C', drive.root.string() + "/WORK");  // a directory set by hand counts again
+    EXPECT_EQ(qualifyFileName(*files, "out", "").status, 0) << removedFirst;
+    EXPECT_EQ(files->fileExists("OUT"), -1) << removedFirst;
+    fs::current_path(home);
+  }
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST(HostileCommandLine, HugeManyAndControlArguments) {
     int startLine;
   } cases[] = {
       {"a megabyte argument", megabyte, std::nullopt, 1},
-      {"a megabyte line number", "/" + std::string(1 << 20, '9'), std::nullopt, 1},
+      {"a megabyte line number: a large start line, the last line", "/" + std::string(1 << 20, '9'), std::nullopt, 100},
       {"a line number past the last line", "/1e300", std::nullopt, 100},
       {"two megabyte arguments", megabyte + " " + megabyte, 1, 1},
       {"10000 arguments: only the first places count", joined(many), std::nullopt, 50},

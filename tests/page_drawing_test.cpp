@@ -1,6 +1,11 @@
 // Page drawing against the in-memory screen: rows, colours, the status
 // line, the ruler, the read-ahead window and the marked and found colours.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/viewer_fixture.h"
 #include "viewer/page_drawing.h"
@@ -161,6 +166,37 @@ TEST(PageDrawing, WindowReloadsOnlyWhenThePageLeavesIt) {
   view.topLine = 4990;
   drawPage(f.program);
   EXPECT_EQ(f.row(12).substr(0, 36), "Some longer line of text number 5000");
+}
+
+// Text that ends just short of the 2 GB end of positions: the window's end
+// stays a position above its start, and the lines show as on any page.
+TEST(PageDrawing, WindowNearTheEndOfPositions) {
+  ViewerFixture f;
+  f.path = std::filesystem::temp_directory_path() / ("vuex-far-" + std::to_string(::getpid()) + ".bin");
+  const int64_t base = INT32_MAX - int64_t{12000};
+  std::string text;
+  f.program.lineIndex[0] = static_cast<int32_t>(base - 1);
+  for (int k = 1; k <= 100; ++k) {
+    text += "far line " + std::to_string(k) + "\r\n";
+    f.program.lineIndex[k] = static_cast<int32_t>(base + static_cast<int64_t>(text.size()) - 1);
+  }
+  {
+    std::ofstream out(f.path, std::ios::binary);
+    out.seekp(base);
+    out << text << '\x1a';
+    ASSERT_TRUE(out.good()) << "no room for a sparse 2 GB file";
+  }
+  f.program.document.lineCount = 100;
+  f.program.document.longestLine = 12;
+  ASSERT_TRUE(f.program.document.source.open(f.path.string()));
+  ViewState& view = f.program.view;
+  view.leftColumn = 1;
+  for (int top : {1, 2, 50, 80}) {
+    view.topLine = top;
+    drawPage(f.program);
+    EXPECT_GT(int64_t{view.windowLast}, int64_t{view.windowFirst}) << top;
+    EXPECT_EQ(f.row(2).substr(0, 12), ("far line " + std::to_string(top) + "   ").substr(0, 12)) << top;
+  }
 }
 
 TEST(PageDrawing, LinesAreCutAtTheWindowAndShownFromLeftColumn) {

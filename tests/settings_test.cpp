@@ -3,6 +3,8 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,9 @@
 #include <string>
 
 #include "app/program.h"
+#ifndef _WIN32
+#include "tests/other_user.h"  // POSIX owners
+#endif
 #include "viewer/memory_terminal.h"
 
 namespace vuex {
@@ -258,6 +263,91 @@ TEST(ReadSettingsFile, LongInvalidRecordIsShownWhole) {
   run.write("VUEX.INI", record + "\r\n");
   readOptions(run.program);
   EXPECT_EQ(run.terminal.plainOutput, "Using C:\\VUEX.INI...\nInvalid record type in VUEX.INI: " + record + "\n");
+}
+
+// ---- settings trust ----
+
+constexpr const char* kIgnoredWork = "Ignoring C:\\WORK\\VUEX.INI: not owned by you or writable by others\n";
+
+// A settings file that someone else could have written is skipped with a
+// line and no pause; the next place is looked at.
+TEST(ReadSettingsFile, OnlyFilesOfTheUserOrRootAreRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no owner and permission bits on files";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+  struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    bool read;
+  } cases[] = {
+      {"own file", 0644, 0, true},
+      {"own file, private", 0600, 0, true},
+      {"group may write", 0664, 0, false},
+      {"others may write", 0646, 0, false},
+      {"another user's file", 0644, 12345, false},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture run;
+    run.write("WORK/VUEX.INI", "PORT=PLANTED\r\nINITT=\\x1b\r\n");
+    run.write(run.programDirectory() / "VUEX.INI", "PORT=PROG\r\n");
+    fs::path planted = run.root / "WORK" / "VUEX.INI";
+    ASSERT_EQ(chmod(planted.c_str(), c.mode), 0);
+    ASSERT_EQ(chown(planted.c_str(), c.owner, c.owner), 0);
+    readOptions(run.program);
+    EXPECT_EQ(run.program.settings.printerPort, c.read ? "PLANTED" : "PROG") << c.what;
+    std::string expected = c.read ? "Using VUEX.INI...\n"
+                                  : kIgnoredWork + ("Using " + run.programDirectoryName() + "VUEX.INI...\n");
+    EXPECT_EQ(run.terminal.plainOutput, expected) << c.what;
+    EXPECT_EQ(run.terminal.now(), 0.0) << c.what;  // no pause
+  }
+#endif
+}
+
+// As an ordinary user: root's file and one's own are read, another user's is not.
+TEST(ReadSettingsFile, TrustAsAnOrdinaryUser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no owner and permission bits on files";
+#else
+  VUEX_NEED_OTHER_USER(user);
+  struct Case {
+    const char* what;
+    uid_t owner;
+    bool read;
+  } cases[] = {{"root's file", 0, true}, {"own file", user->uid, true}, {"another user's file", 12345, false}};
+  for (const Case& c : cases) {
+    SettingsFixture run;
+    run.write("WORK/VUEX.INI", "PORT=PLANTED\r\n");
+    fs::path planted = run.root / "WORK" / "VUEX.INI";
+    ASSERT_EQ(chown(planted.c_str(), c.owner, c.owner), 0);
+    fs::permissions(run.root, fs::perms::all);
+    int answer = testing::runAs(*user, [&] {
+      readOptions(run.program);
+      return run.program.settings.printerPort == (c.read ? "PLANTED" : "LPT1:") ? 0 : 1;
+    });
+    EXPECT_EQ(answer, 0) << c.what;
+  }
+#endif
+}
+
+// Only the first 64 KiB of records count, however large the file; one line
+// says the rest was skipped.
+TEST(ReadSettingsFile, AHugeFileIsReadOnlyToItsFirst64KiB) {
+  SettingsFixture run;
+  std::string records = "PORT=FIRST\r\n";
+  while (records.size() < 70000) records += "; a comment line of the settings file\r\n";
+  records += "PORT=LATE\r\n";
+  run.write("WORK/VUEX.INI", records);
+  fs::path file = run.root / "WORK" / "VUEX.INI";
+  std::error_code error;
+  fs::resize_file(file, uintmax_t{1} << 40, error);
+  if (error) GTEST_SKIP() << "this file system holds no sparse 1 TB file";
+  readOptions(run.program);
+  EXPECT_EQ(run.program.settings.printerPort, "FIRST");
+  EXPECT_EQ(run.terminal.plainOutput,
+            "Using VUEX.INI...\nSkipped the rest of VUEX.INI: it is larger than 64 KiB\n");
+  EXPECT_EQ(run.terminal.now(), 0.0);
 }
 
 TEST(PrinterStringNotation, Values) {

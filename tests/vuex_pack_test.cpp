@@ -2,11 +2,13 @@
 // info, patch and emblem commands against real files.
 #include "tools/pack.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -81,15 +83,26 @@ TEST(VuexPackText, LinesAndTheirEndings) {
 }
 
 TEST(VuexPackText, TextsThatCannotBeStored) {
-  TextOptions deflt, utf8{Encoding::utf8, 8};
+  TextOptions deflt, utf8{Encoding::utf8, 8}, strict{Encoding::automatic, 8, Unmappable::error};
   struct Case {
     std::string text;
     TextOptions options;
     std::string message;
   } cases[] = {
-      {"ok\nab\xE2\x82\xAC", deflt, "line 2, column 3: character U+20AC has no code page 437 form"},
-      {"\xF0\x9F\x98\x80", deflt, "line 1, column 1: character U+1F600 has no code page 437 form"},
-      {"x\n\ty\xC3", utf8, "line 2, column 3: invalid UTF-8"},
+      {"ok\nab\xE2\x82\xAC", strict, "1 character with no code page 437 form: line 2, column 3: U+20AC"},
+      {"\xF0\x9F\x98\x80\n\t\xE4\xB8\xAD", strict,
+       "2 characters with no code page 437 form: line 1, column 1: U+1F600; line 2, column 9: U+4E2D"},
+      {std::string(11, '\n') + [] {
+         std::string many;
+         for (int i = 0; i < 11; ++i) many += "\xE2\x82\xAC";
+         return many;
+       }(),
+       strict,
+       "11 characters with no code page 437 form: line 12, column 1: U+20AC; line 12, column 2: U+20AC; "
+       "line 12, column 3: U+20AC; line 12, column 4: U+20AC; line 12, column 5: U+20AC; line 12, column 6: "
+       "U+20AC; line 12, column 7: U+20AC; line 12, column 8: U+20AC; line 12, column 9: U+20AC; line 12, "
+       "column 10: U+20AC; ..."},
+      {"x\n\ty\xC3", utf8, "line 2, column 10: invalid UTF-8"},  // columns count the expanded tab
       {"\xC0\xAF", utf8, "line 1, column 1: invalid UTF-8"},  // overlong
       {"a \xE2\x99\xAA", deflt, "line 1, column 3: character U+266A would be stored as a line end"},
       {"", deflt, "the document is empty"},
@@ -106,6 +119,40 @@ TEST(VuexPackText, TextsThatCannotBeStored) {
     }
   }
   EXPECT_EQ(readTextLines(std::string(16000, '\n'), deflt).size(), 16000u);
+}
+
+// Characters that code page 437 lacks, in each mode: what the line becomes
+// and what the builder reports.
+TEST(VuexPackText, CharactersThatCodePage437Lacks) {
+  TextOptions translit, question{Encoding::automatic, 8, Unmappable::question};
+  struct Case {
+    std::string text;
+    TextOptions options;
+    std::string line;
+    size_t changed;
+    std::string firstBecame;
+    size_t firstColumn;
+  } cases[] = {
+      {"It\xE2\x80\x99s \xE2\x80\x9Cso\xE2\x80\x9D", translit, "It's \"so\"", 3, "'", 3},  // curly quotes
+      {"a\xE2\x80\x94" "b\xE2\x80\x93" "c\xE2\x80\x90" "d", translit, "a--b-c-d", 3, "--", 2},     // dashes
+      {"wait\xE2\x80\xA6", translit, "wait...", 1, "...", 5},                                // ellipsis
+      {"\xC2\xA9 \xE2\x82\xAC""5", translit, "(C) EUR5", 2, "(C)", 1},                         // symbols
+      {"\tNa\xC5\xA1" "e", translit, "        Nase", 1, "s", 11},                              // accent dropped
+      {"caf\xC3\xA9 \xC2\xBD", translit, "caf\x82 \xAB", 0, "", 0},                          // in code page 437
+      {"x\xE4\xB8\xAD", translit, "x?", 1, "?", 2},                                         // no form at all
+      {"\xE2\x80\x94\xE4\xB8\xAD", question, "??", 2, "?", 1},
+      {"\xEF\xBB\xBF\xE2\x80\x99", translit, "'", 1, "'", 1},                                // after a BOM
+  };
+  for (const Case& c : cases) {
+    PreparedText text = prepareText(c.text, c.options);
+    ASSERT_EQ(text.lines.size(), 1u) << c.line;
+    EXPECT_EQ(text.lines[0], c.line);
+    EXPECT_EQ(text.changedCharacters, c.changed) << c.line;
+    if (c.changed == 0) continue;
+    EXPECT_EQ(text.changes[0].became, c.firstBecame) << c.line;
+    EXPECT_EQ(text.changes[0].column, c.firstColumn) << c.line;
+    EXPECT_EQ(text.changes[0].line, 1u) << c.line;
+  }
 }
 
 TEST(VuexPackBlocks, DocumentBlockBytes) {
@@ -197,10 +244,10 @@ TEST(VuexPackBuild, RoundTrip) {
   std::string built = readBytes(dir.file("DOC"));
   std::string image = readBytes(viewer);
   auto padded = [](std::string value, size_t width) { return value + std::string(width - value.size(), ' '); };
-  image.replace(64 + 6, 8, padded("VUEXDOC", 8));
-  image.replace(64 + 16 + 6, 30, padded("VUEX manual", 30));
-  image.replace(64 + 54 + 6, 14, padded("12/20/26", 14));
-  image.replace(64 + 76 + 4, 25, padded("/MONO", 25));
+  image.replace(64 + defaultsValueOffset(0), 8, padded("VUEXDOC", 8));
+  image.replace(64 + defaultsValueOffset(1), 30, padded("VUEX manual", 30));
+  image.replace(64 + defaultsValueOffset(2), 14, padded("12/20/26", 14));
+  image.replace(64 + defaultsValueOffset(3), 25, padded("/MONO", 25));
   EXPECT_EQ(built, image + defaultLogoBlock() + documentBlock(kLines));
   EXPECT_EQ(modeOf(dir.file("DOC")), 0755u);
 
@@ -218,11 +265,13 @@ TEST(VuexPackBuild, FieldsNotGivenKeepTheViewersAndAProgramCanBeRebound) {
   std::string viewer = makeViewer(dir);
   writeBytes(dir.file("a.txt"), "first document\n");
   writeBytes(dir.file("b.txt"), "second\ndocument\n");
-  ASSERT_EQ(pack({"build", dir.file("a.txt"), "-o", dir.file("A"), "--viewer", viewer, "--title", "Only a title"}).status, 0);
+  ASSERT_EQ(pack({"build", dir.file("a.txt"), "-o", dir.file("A"), "--viewer", viewer, "--title", "Only a title",
+                  "--date", ""}).status, 0);
   PackRun info = pack({"info", dir.file("A")});
   EXPECT_TRUE(contains(info.out, "name: NEWSDOC1\ntitle: Only a title\ndate: 10/31/19 19:39\n")) << info.out;
   // Binding another text into a built program replaces its document and keeps its fields.
-  ASSERT_EQ(pack({"build", dir.file("b.txt"), "-o", dir.file("B"), "--viewer", dir.file("A")}).status, 0);
+  ASSERT_EQ(pack({"build", dir.file("b.txt"), "-o", dir.file("B"), "--viewer", dir.file("A"), "--title", "",
+                  "--date", ""}).status, 0);
   std::string a = readBytes(dir.file("A")), b = readBytes(dir.file("B"));
   EXPECT_EQ(b.substr(0, 2048), a.substr(0, 2048));
   EXPECT_EQ(b.substr(2048), defaultLogoBlock() + documentBlock({"second", "document"}));
@@ -238,7 +287,13 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
   writeBytes(dir.file("plain.bin"), std::string(4096, 'x'));
   writeBytes(dir.file("noblock.exe"), "MZ" + littleEndian(0, 2) + littleEndian(2, 2) + std::string(1018, '\0'));
   writeBytes(dir.file("bad.add"), "nonsense");
+  const std::pair<std::string, std::string> binaries[] = {
+      {"x.gz", "\x1f\x8b\x08text"}, {"x.zip", "PK\x03\x04text"}, {"x.elf", "\x7f" "ELFtext"},
+      {"x.exe", "MZtext"},           {"x.nul", std::string("text\0text", 9)}};
+  for (const auto& [name, bytes] : binaries) writeBytes(dir.file(name), bytes);
   std::string text = dir.file("doc.txt"), out = dir.file("OUT");
+  std::filesystem::create_hard_link(text, dir.file("link"));
+  const std::string viewerBytes = readBytes(viewer);
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -246,9 +301,19 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
   } cases[] = {
       {{"build", dir.file("missing.txt"), "-o", out, "--viewer", viewer}, 1, "cannot read " + dir.file("missing.txt")},
       {{"build", dir.path().string(), "-o", out, "--viewer", viewer}, 1, "it is a directory"},
-      {{"build", dir.file("euro.txt"), "-o", out, "--viewer", viewer},
+      {{"build", dir.file("euro.txt"), "-o", out, "--viewer", viewer, "--unmappable", "error"},
        1,
-       dir.file("euro.txt") + ": line 2, column 4: character U+20AC has no code page 437 form"},
+       dir.file("euro.txt") + ": 1 character with no code page 437 form: line 2, column 4: U+20AC"},
+      {{"build", dir.file("euro.txt"), "-o", out, "--viewer", viewer, "--unmappable", "maybe"}, 2,
+       "--unmappable takes translit, error or question"},
+      {{"build", text, "-o", text, "--viewer", viewer}, 1, "is the input text itself"},
+      {{"build", text, "-o", dir.file("link"), "--viewer", viewer}, 1, "is the input text itself"},
+      {{"build", text, "-o", viewer, "--viewer", viewer}, 1, "is the viewer itself"},
+      {{"build", dir.file("x.gz"), "-o", out, "--viewer", viewer}, 1, "looks like gzip data"},
+      {{"build", dir.file("x.zip"), "-o", out, "--viewer", viewer}, 1, "looks like a zip archive"},
+      {{"build", dir.file("x.elf"), "-o", out, "--viewer", viewer}, 1, "looks like an ELF program"},
+      {{"build", dir.file("x.exe"), "-o", out, "--viewer", viewer}, 1, "looks like an MZ or PE program"},
+      {{"build", dir.file("x.nul"), "-o", out, "--viewer", viewer}, 1, "it holds NUL bytes"},
       {{"build", dir.file("empty.txt"), "-o", out, "--viewer", viewer}, 1, "the document is empty"},
       {{"build", dir.file("long.txt"), "-o", out, "--viewer", viewer}, 1, "16001 lines"},
       {{"build", text, "-o", out, "--viewer", viewer, "--name", "TOOLONG12"}, 1, "--name \"TOOLONG12\" has 9 characters; the field holds at most 8"},
@@ -281,6 +346,10 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readBytes(out), "old contents") << where;
   }
+  EXPECT_EQ(readBytes(text), "fine\n");
+  EXPECT_EQ(readBytes(viewer), viewerBytes);
+  // --binary binds such a file anyway.
+  EXPECT_EQ(pack({"build", dir.file("x.gz"), "-o", out, "--viewer", viewer, "--binary"}).status, 0);
   // No temporary file is left behind.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
@@ -334,8 +403,8 @@ TEST(VuexPackPatch, RewritesFieldsInPlace) {
   PackRun run = pack({"patch", dir.file("P"), "--title", "Patched", "--options", "/DOS"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::string expected = before;
-  expected.replace(64 + 16 + 6, 30, "Patched" + std::string(23, ' '));
-  expected.replace(64 + 76 + 4, 25, "/DOS" + std::string(21, ' '));
+  expected.replace(64 + defaultsValueOffset(1), 30, "Patched" + std::string(23, ' '));
+  expected.replace(64 + defaultsValueOffset(3), 25, "/DOS" + std::string(21, ' '));
   EXPECT_EQ(readBytes(dir.file("P")), expected);
   EXPECT_EQ(modeOf(dir.file("P")), 0750u);
   EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), "/DOS" + std::string(21, ' '));
@@ -417,6 +486,124 @@ TEST(VuexPackBinary, BuildsFromTheViewerBesideIt) {
   std::filesystem::create_symlink(tool, dir.file("patchkit"));
   EXPECT_EQ(shell(dir.file("patchkit") + " " + dir.file("DOC") + " --title Renamed").first, 0);
   EXPECT_TRUE(contains(shell(tool + " info " + dir.file("DOC")).second, "title: Renamed\n"));
+}
+
+// How often marker occurs in bytes, overlapping matches counted.
+size_t occurrences(std::string_view bytes, std::string_view marker) {
+  size_t count = 0;
+  for (size_t at = bytes.find(marker); at != std::string_view::npos; at = bytes.find(marker, at + 1)) ++count;
+  return count;
+}
+
+TEST(VuexPackBinary, EachDefaultsMarkerStandsOnceInEveryProgram) {
+  std::string tool = std::string(VUEX_BIN_DIR) + "/vuex-pack";
+  if (testing::builtViewer().empty() || !std::filesystem::exists(tool)) GTEST_SKIP() << "the binaries are not built";
+  TempDir dir;
+  writeBytes(dir.file("doc.txt"), kText);
+  ASSERT_EQ(shell(tool + " build " + dir.file("doc.txt") + " -o " + dir.file("DOC") + " 2>/dev/null").first, 0);
+  std::string patched = dir.file("PATCHED");
+  std::filesystem::copy_file(dir.file("DOC"), patched);
+  // Values that end in marker characters must not join the next field's markers.
+  ASSERT_EQ(shell(tool + " patch " + patched + " --name 'AB<<' --title 'ends in >>' --date '12/31/26 >' --options '/MONO >>'")
+                .first,
+            0);
+  const std::string programs[] = {testing::builtViewer(), tool, std::string(VUEX_BIN_DIR) + "/vuexdoc",
+                                  dir.file("DOC"), patched};
+  for (const std::string& program : programs) {
+    if (!std::filesystem::exists(program)) continue;
+    std::string bytes = readBytes(program);
+    for (std::string_view marker : {"<0>=<<", "<1>=<<", "<2>=<<", ">>>>", "<<<<"})
+      EXPECT_EQ(occurrences(bytes, marker), 1u) << program << ": " << marker;
+  }
+}
+
+TEST(VuexPackBuild, TitleAndDateDefaultToTheText) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  std::filesystem::create_directory(dir.file("docs"));
+  std::string longName = dir.file("docs/" + std::string(28, 'n') + "\xC3\xA9\xE2\x80\x94" + "x.txt");
+  writeBytes(dir.file("docs/notes.txt"), "a\n");
+  writeBytes(longName, "a\n");
+  // Noon on 31 October 2019 (UTC): the same day in every time zone from -11 to +11.
+  struct timespec times[2] = {{1572523200, 0}, {1572523200, 0}};
+  for (const std::string& path : {dir.file("docs/notes.txt"), longName})
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string title, date;
+  } cases[] = {
+      {{dir.file("docs/notes.txt")}, "notes.txt", "10/31/19"},
+      {{longName}, std::string(28, 'n') + "\xC3\xA9-", "10/31/19"},  // cut to 30, the dash transliterated
+      {{dir.file("docs/notes.txt"), "--title", "Given", "--date", "01/02/03"}, "Given", "01/02/03"},
+      {{dir.file("docs/notes.txt"), "--title", "", "--date", ""}, "Text file viewer             >", "10/31/19 19:39"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"build"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-o", dir.file("OUT"), "--viewer", viewer});
+    PackRun run = pack(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(pack({"info", dir.file("OUT")}).out, "title: " + c.title + "\ndate: " + c.date + "\n"))
+        << pack({"info", dir.file("OUT")}).out;
+  }
+}
+
+TEST(VuexPackBuild, WarningsSayWhatChangedAndWhatWillNotShowWell) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  struct Case {
+    std::string text;
+    std::vector<std::string> options;
+    std::vector<std::string> warnings;  // each a part of one warning line
+  } cases[] = {
+      {"plain\n", {}, {}},
+      {"a\xE2\x80\x94" "b\n\xE4\xB8\xAD\n",
+       {},
+       {"2 characters that code page 437 lacks changed: line 1, column 2: U+2014 became \"--\"; line 2, column 1: "
+        "U+4E2D became \"?\"\n"}},
+      {std::string(81, 'w') + "\n" + std::string(100, 'w') + "\nshort\n",
+       {},
+       {"2 lines wider than 80 columns; the widest is line 2 (100 columns)\n"}},
+      {"x\n" + std::string(24001, 'w') + "\n",
+       {},
+       {"1 line wider than 80 columns; the widest is line 2 (24001 columns)\n",
+        "1 line wider than the viewer shows whole (about 24000 columns): line 2 (24001 columns)\n"}},
+      {"a\tb\n", {"--tabs", "0"}, {"tabs are kept (--tabs 0)"}},
+      {"a\tb\n", {}, {}},
+  };
+  for (const Case& c : cases) {
+    writeBytes(dir.file("t.txt"), c.text);
+    std::vector<std::string> args = {"build", dir.file("t.txt"), "-o", dir.file("OUT"), "--viewer", viewer};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    PackRun run = pack(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    size_t lines = std::count(run.err.begin(), run.err.end(), '\n');
+    EXPECT_EQ(lines, c.warnings.size()) << run.err;
+    for (const std::string& warning : c.warnings)
+      EXPECT_TRUE(contains(run.err, "vuex-pack: warning: " + dir.file("t.txt") + ": " + warning)) << run.err;
+  }
+}
+
+TEST(VuexPackBinary, StandardInputAndTheUmask) {
+  std::string tool = std::string(VUEX_BIN_DIR) + "/vuex-pack";
+  if (testing::builtViewer().empty() || !std::filesystem::exists(tool)) GTEST_SKIP() << "the binaries are not built";
+  TempDir dir;
+  writeBytes(dir.file("doc.txt"), "\xEF\xBB\xBFone\r\ntwo\n");
+  writeBytes(dir.file("eye.txt"), defaultEmblemDrawing());
+  auto [status, out] = shell("cd " + dir.path().string() + " && umask 077 && " + tool +
+                             " build - -o DOC --name STDIN < doc.txt && " + tool + " emblem eye.txt -o EYE.ADD && " +
+                             "umask 022 && " + tool + " build doc.txt -o OPEN 2>/dev/null && " + tool + " info DOC");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_TRUE(contains(out, "name: STDIN\ntitle: Text file viewer             >\n")) << out;
+  EXPECT_TRUE(contains(out, "lines: 2\nlongest_line: 3\n")) << out;
+  struct Case {
+    std::string file;
+    unsigned mode;
+  } cases[] = {{"DOC", 0700}, {"EYE.ADD", 0600}, {"OPEN", 0755}};
+  for (const Case& c : cases) EXPECT_EQ(modeOf(dir.file(c.file)), c.mode) << c.file;
+  // Standard input that is the output itself is refused.
+  EXPECT_EQ(shell(tool + " build - -o " + dir.file("doc.txt") + " < " + dir.file("doc.txt") + " 2>/dev/null").first, 1);
+  EXPECT_EQ(readBytes(dir.file("doc.txt")), "\xEF\xBB\xBFone\r\ntwo\n");
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <ctime>
 
 #include "app/defaults_block.h"
 #include "app/program.h"
 #include "document/builtin_document.h"
 #include "document/line_index.h"
+#include "document/program_file.h"
+#include "tools/pack_files.h"
 #include "viewer/cp437.h"
 
 namespace vuex::pack {
@@ -24,8 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFieldOptions[4] = {"--name", "--title", "--date", "--options"};
-constexpr unsigned kExecutableMode = 0755;
-constexpr unsigned kDataMode = 0644;
+constexpr unsigned kProgramMode = 0777;  // less the umask
+constexpr unsigned kDataMode = 0666;     // less the umask
+constexpr size_t kScreenWidth = 80;
+// The viewer reads a page through a window of about 25000 bytes that starts
+// 1000 bytes before the top line: a longer line is cut.
+constexpr size_t kViewerWindowColumns = 24000;
+constexpr size_t kWideLinesListed = 5;
 
 // Wrong usage: the message, then the usage text, exit status 2.
 struct UsageError : std::runtime_error {
@@ -34,26 +42,28 @@ struct UsageError : std::runtime_error {
 
 std::string systemError() { return std::strerror(errno); }
 
-size_t fieldOffset(int field) {
-  size_t at = 0;
-  for (int f = 0; f < field; ++f) at += kDefaultsFields[f].length();
-  return at;
-}
-
 // The arguments of one command: options with a value, and the rest in order.
 struct Arguments {
   std::map<std::string, std::string> options;
   std::vector<std::string> positional;
+  std::vector<std::string> flags;
   bool help = false;
+  bool flag(const std::string& name) const { return std::find(flags.begin(), flags.end(), name) != flags.end(); }
 };
 
 Arguments parseArguments(const std::vector<std::string>& args, size_t from,
-                         const std::vector<std::string>& valueOptions) {
+                         const std::vector<std::string>& valueOptions,
+                         const std::vector<std::string>& flagOptions = {}) {
   Arguments parsed;
   for (size_t i = from; i < args.size(); ++i) {
     std::string arg = args[i];
     if (arg == "--help" || arg == "-h") {
       parsed.help = true;
+      continue;
+    }
+    if (std::find(flagOptions.begin(), flagOptions.end(), arg) != flagOptions.end()) {
+      if (parsed.flag(arg)) throw UsageError(arg + " is given twice");
+      parsed.flags.push_back(arg);
       continue;
     }
     if (arg.size() < 2 || arg[0] != '-') {
@@ -109,6 +119,11 @@ TextOptions textOptions(const Arguments& parsed) {
   else if (encoding == "utf-8" || encoding == "utf8") text.encoding = Encoding::utf8;
   else if (encoding == "cp437") text.encoding = Encoding::cp437;
   else throw UsageError("--encoding takes auto, utf-8 or cp437, not \"" + encoding + "\"");
+  std::string unmappable = option(parsed, "--unmappable").value_or("translit");
+  if (unmappable == "translit") text.unmappable = Unmappable::transliterate;
+  else if (unmappable == "error") text.unmappable = Unmappable::error;
+  else if (unmappable == "question") text.unmappable = Unmappable::question;
+  else throw UsageError("--unmappable takes translit, error or question, not \"" + unmappable + "\"");
   if (std::optional<std::string> tabs = option(parsed, "--tabs")) {
     auto [end, error] = std::from_chars(tabs->data(), tabs->data() + tabs->size(), text.tabs);
     if (tabs->empty() || error != std::errc() || end != tabs->data() + tabs->size() || text.tabs < 0 ||
@@ -137,33 +152,134 @@ auto aboutFile(const std::string& path, Step step) {
   }
 }
 
-int runBuild(const std::vector<std::string>& args, std::ostream& out) {
+// Refuses an output that is the text or the viewer itself (links included).
+void checkOutputIsNew(const std::string& output, const std::string& textPath, const std::string& viewerPath) {
+  std::optional<FileIdentity> target = fileIdentity(output);
+  if (!target) return;
+  if (target == fileIdentity(textPath))
+    throw PackError("the output " + output + " is the input text itself; name another output file");
+  if (target == fileIdentity(viewerPath))
+    throw PackError("the output " + output + " is the viewer itself; name another output file");
+}
+
+// What kind of binary file the bytes look like, or nothing for a text.
+std::optional<std::string> binaryKind(std::string_view bytes) {
+  static constexpr std::pair<std::string_view, std::string_view> kSignatures[] = {
+      {"\x7f" "ELF", "an ELF program"},     {"\x1f\x8b", "gzip data"},        {"PK\x03\x04", "a zip archive"},
+      {"PK\x05\x06", "a zip archive"},      {"MZ", "an MZ or PE program"},
+  };
+  for (const auto& [signature, kind] : kSignatures)
+    if (bytes.starts_with(signature)) return std::string(kind);
+  if (bytes.find('\0') != std::string_view::npos) return std::string("binary data (it holds NUL bytes)");
+  return std::nullopt;
+}
+
+std::string dateText(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m/%d/%y", &local);
+  return text;
+}
+
+// The title and date a build takes when none is given: the text's file name
+// (cut to the field) and its modification date; for standard input the
+// viewer's title and today's date. An empty value keeps the viewer's.
+void fillDefaultFields(FieldValues& values, const std::string& textPath) {
+  bool keep[4] = {};
+  for (int f : {1, 2}) {
+    keep[f] = values[f] && values[f]->empty();
+    if (keep[f]) values[f] = std::nullopt;
+  }
+  bool fromStdin = textPath == "-";
+  if (!values[1] && !keep[1] && !fromStdin) {
+    std::string name = transliteratedName(fs::path(textPath).filename().string());
+    name.resize(std::min(name.size(), kDefaultsFields[1].width));
+    values[1] = cp437ToUtf8(name);
+  }
+  if (!values[2] && !keep[2]) {
+    std::optional<std::time_t> modified = fromStdin ? std::nullopt : modificationTime(textPath);
+    values[2] = dateText(modified.value_or(std::time(nullptr)));
+  }
+}
+
+std::string plural(size_t count, const std::string& word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// The warnings about what the build changed or the viewer cannot show well.
+void warnAbout(const PreparedText& text, const std::string& textPath, std::ostream& err) {
+  std::string name = textPath == "-" ? "standard input" : textPath;
+  if (text.changedCharacters > 0) {
+    std::string line = "vuex-pack: warning: " + name + ": " + plural(text.changedCharacters, "character") +
+                       " that code page 437 lacks changed: ";
+    for (size_t i = 0; i < text.changes.size(); ++i) {
+      const CharacterChange& c = text.changes[i];
+      line += (i > 0 ? "; " : "") + std::string("line ") + std::to_string(c.line) + ", column " +
+              std::to_string(c.column) + ": " + hexCodePoint(c.codePoint) + " became \"" + cp437ToUtf8(c.became) +
+              "\"";
+    }
+    if (text.changedCharacters > text.changes.size()) line += "; ...";
+    err << line << "\n";
+  }
+  size_t wide = 0, widest = 0, widestLine = 0;
+  std::vector<std::string> cut;
+  size_t cutCount = 0;
+  for (size_t k = 0; k < text.lines.size(); ++k) {
+    size_t width = text.lines[k].size();
+    if (width > kScreenWidth) ++wide;
+    if (width > widest) {
+      widest = width;
+      widestLine = k + 1;
+    }
+    if (width > kViewerWindowColumns && ++cutCount <= kWideLinesListed)
+      cut.push_back("line " + std::to_string(k + 1) + " (" + std::to_string(width) + " columns)");
+  }
+  if (wide > 0)
+    err << "vuex-pack: warning: " << name << ": " << plural(wide, "line") << " wider than " << kScreenWidth
+        << " columns; the widest is line " << widestLine << " (" << widest << " columns)\n";
+  if (cutCount > 0) {
+    err << "vuex-pack: warning: " << name << ": " << plural(cutCount, "line") << " wider than the viewer shows whole (about "
+        << kViewerWindowColumns << " columns): ";
+    for (size_t i = 0; i < cut.size(); ++i) err << (i > 0 ? "; " : "") << cut[i];
+    err << (cutCount > cut.size() ? "; ...\n" : "\n");
+  }
+  if (text.keptTabs)
+    err << "vuex-pack: warning: " << name << ": tabs are kept (--tabs 0); the viewer shows each as one character\n";
+}
+
+int runBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Arguments parsed = parseArguments(args, 1,
                                     {"-o", "--output", "--name", "--title", "--date", "--options", "--logo",
-                                     "--viewer", "--encoding", "--tabs"});
+                                     "--viewer", "--encoding", "--tabs", "--unmappable"},
+                                    {"--binary"});
   if (parsed.help) {
     out << usageText();
     return 0;
   }
-  if (parsed.positional.size() != 1) throw UsageError("build takes one TEXTFILE");
+  if (parsed.positional.size() != 1) throw UsageError("build takes one TEXTFILE (- for standard input)");
   std::string output = outputOption(parsed);
-  TextOptions text = textOptions(parsed);
+  TextOptions readOptions = textOptions(parsed);
   FieldValues values = fieldValues(parsed);
-  checkFieldValues(values);
   const std::string& textPath = parsed.positional[0];
-  std::vector<std::string> lines =
-      aboutFile(textPath, [&] { return readTextLines(readFile(textPath), text); });
+  fillDefaultFields(values, textPath);
+  checkFieldValues(values);
   std::string viewerPath = option(parsed, "--viewer").value_or("");
   if (viewerPath.empty()) viewerPath = defaultViewerPath();
+  checkOutputIsNew(output, textPath, viewerPath);
+  std::string bytes = readFile(textPath);
+  if (!parsed.flag("--binary"))
+    if (std::optional<std::string> kind = binaryKind(bytes))
+      throw PackError(textPath + " looks like " + *kind + ", not a text; --binary binds it anyway");
+  PreparedText text = aboutFile(textPath, [&] { return prepareText(std::move(bytes), readOptions); });
   ViewerFile viewer = readViewer(viewerPath);
   std::string logo = defaultLogoBlock();
   if (std::optional<std::string> logoPath = option(parsed, "--logo")) {
     logo = readFile(*logoPath);
     aboutFile(*logoPath, [&] { checkLogoBlock(logo); });
   }
-  std::string program = buildProgram(viewer, logo, lines, values);
-  unsigned mode = (viewer.mode & 0111) != 0 ? viewer.mode : kExecutableMode;
-  writeFileAtomically(output, program, mode);
+  writeProgram(output, viewer, logo, text, values, lessUmask(kProgramMode));
+  warnAbout(text, textPath, err);
   return 0;
 }
 
@@ -193,7 +309,7 @@ int runPatch(const std::vector<std::string>& args, size_t from, std::ostream& ou
   fs::path path = fs::canonical(parsed.positional[0], error);
   if (error) throw PackError("cannot read " + parsed.positional[0] + ": " + error.message());
   ViewerFile file = readViewer(path.string());
-  writeFields(file.bytes, file.defaultsOffset, values);
+  writeFields(file.bytes, file.defaultsOffset, values, file.defaultsGap);
   writeFileAtomically(path.string(), file.bytes, file.mode);
   return 0;
 }
@@ -208,7 +324,7 @@ int runEmblem(const std::vector<std::string>& args, std::ostream& out) {
   std::string output = outputOption(parsed);
   const std::string& drawingPath = parsed.positional[0];
   std::string block = aboutFile(drawingPath, [&] { return logoBlockFromDrawing(readFile(drawingPath)); });
-  writeFileAtomically(output, block, kDataMode);
+  writeFileAtomically(output, block, lessUmask(kDataMode));
   return 0;
 }
 
@@ -218,7 +334,8 @@ bool invokedAsPatchkit(const std::string& programName) {
   return base == "patchkit" || base == "patchkit.exe";
 }
 
-int dispatch(const std::vector<std::string>& args, std::ostream& out, const std::string& programName) {
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const std::string& programName) {
   if (invokedAsPatchkit(programName)) return runPatch(args, 0, out);
   if (args.empty()) throw UsageError("no command given");
   const std::string& command = args[0];
@@ -226,7 +343,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, const std:
     out << usageText();
     return 0;
   }
-  if (command == "build") return runBuild(args, out);
+  if (command == "build") return runBuild(args, out, err);
   if (command == "info") return runInfo(args, out);
   if (command == "patch") return runPatch(args, 1, out);
   if (command == "emblem") return runEmblem(args, out);
@@ -256,15 +373,18 @@ ViewerFile readViewer(const std::string& path) {
   const std::string& bytes = viewer.bytes;
   if (!bytes.starts_with("\x7f" "ELF") && !bytes.starts_with("MZ"))
     throw PackError(path + " is not a VUEX program file: neither ELF nor MZ");
-  SourceFile file;
-  if (!file.open(path)) throw PackError("cannot read " + path + ": " + systemError());
-  std::optional<int64_t> end = imageEnd(file);
+  std::optional<int64_t> end = imageEnd(bytes);
   if (!end) throw PackError(path + " is not a VUEX program file: its headers are damaged");
   if (*end <= 0 || *end > static_cast<int64_t>(bytes.size()))
     throw PackError(path + " is not a VUEX program file: its image ends at " + std::to_string(*end) +
                     ", and the file has " + std::to_string(bytes.size()) + " bytes");
   viewer.imageEnd = *end;
-  std::optional<size_t> block = findDefaultsBlock(std::string_view(bytes).substr(0, *end));
+  std::string_view image = std::string_view(bytes).substr(0, *end);
+  std::optional<size_t> block = findDefaultsBlock(image);
+  if (!block) {
+    block = findDefaultsBlock(image, 0);
+    viewer.defaultsGap = 0;
+  }
   if (!block) throw PackError(path + " is not a VUEX program file: no defaults block found");
   viewer.defaultsOffset = *block;
   std::error_code error;
@@ -273,18 +393,18 @@ ViewerFile readViewer(const std::string& path) {
   return viewer;
 }
 
-void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values) {
+void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values, size_t gap) {
   for (int f = 0; f < 4; ++f) {
     if (!values[f]) continue;
     std::string stored = storedFieldValue(f, *values[f]);
-    programBytes.replace(defaultsOffset + fieldOffset(f) + kDefaultsFields[f].opening.size(), stored.size(), stored);
+    programBytes.replace(defaultsOffset + defaultsValueOffset(f, gap), stored.size(), stored);
   }
 }
 
 std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
                          const std::vector<std::string>& lines, const FieldValues& values) {
   std::string program = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
-  writeFields(program, viewer.defaultsOffset, values);
+  writeFields(program, viewer.defaultsOffset, values, viewer.defaultsGap);
   program += logoBlock;
   program += documentBlock(lines);
   if (program.size() > static_cast<size_t>(INT32_MAX)) throw PackError("the document is too large");
@@ -294,7 +414,8 @@ std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
 std::string describeProgram(const std::string& path) {
   ViewerFile viewer = readViewer(path);
   DefaultsBlock defaults =
-      parseDefaultsBlock(std::string_view(viewer.bytes).substr(viewer.defaultsOffset, kDefaultsBlockLength));
+      parseDefaultsBlock(std::string_view(viewer.bytes).substr(viewer.defaultsOffset, kDefaultsBlockLength),
+                         viewer.defaultsGap);
   auto trimmed = [](std::string text) {
     text.erase(std::min(text.size(), text.find_last_not_of(' ') + 1));
     return cp437ToUtf8(text);
@@ -323,22 +444,35 @@ std::string describeProgram(const std::string& path) {
   return out.str();
 }
 
-std::string readFile(const std::string& path) {
-  std::error_code error;
-  if (fs::is_directory(path, error)) throw PackError("cannot read " + path + ": it is a directory");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PackError("cannot read " + path + ": " + systemError());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw PackError("cannot read " + path + ": " + systemError());
-  return bytes.str();
+
+void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+  AtomicFile file(path);
+  file.write(bytes);
+  file.commit(mode);
+}
+
+void writeProgram(const std::string& path, const ViewerFile& viewer, std::string_view logoBlock,
+                  const PreparedText& text, const FieldValues& values, unsigned mode) {
+  std::string image = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
+  writeFields(image, viewer.defaultsOffset, values, viewer.defaultsGap);
+  std::string head = documentHead(text.lines);
+  AtomicFile file(path);
+  file.write(image);
+  file.write(logoBlock);
+  file.write(head);
+  for (std::string_view line : text.lines) {
+    file.write(line);
+    file.write("\r\n");
+  }
+  file.write(std::string_view(&kEndOfText, 1));
+  file.commit(mode);
 }
 
 int runPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const std::string& programName) {
   std::string name = invokedAsPatchkit(programName) ? "patchkit" : "vuex-pack";
   try {
-    return dispatch(args, out, programName);
+    return dispatch(args, out, err, programName);
   } catch (const UsageError& error) {
     err << name << ": " << error.what() << "\n\n" << usageText();
     return 2;
@@ -358,18 +492,27 @@ std::string usageText() {
        vuex-pack emblem DRAWING -o OUTPUT
        vuex-pack --help
 
-build   Binds TEXTFILE into a copy of the viewer and writes the program OUTPUT.
+build   Binds TEXTFILE (- for standard input) into a copy of the viewer and
+        writes the program OUTPUT.
         --viewer FILE     the viewer to copy (default: vuex beside vuex-pack)
         --name TEXT       build name, at most 8 characters (VUEX: the plain viewer)
         --title TEXT      document title, at most 30 characters
+                          (default: the text's file name; "" keeps the viewer's)
         --date TEXT       date text, at most 14 characters
+                          (default: the text's date as MM/DD/YY; "" keeps the viewer's)
         --options TEXT    default options, at most 25 characters, e.g. "/MONO /PLPT2:"
         --logo FILE       logo block in the EMBLEM.ADD format (default: the VUEX eye)
         --encoding E      auto: UTF-8 when the text is valid UTF-8, else code page 437;
                           utf-8: UTF-8 only; cp437: the bytes as they are
         --tabs N          expand tabs to stops of N columns (default 8; 0 keeps them)
-        Fields that are not given keep the viewer's values. A line ends at CR LF,
-        LF or CR; a trailing byte 26 is dropped. At most 16000 lines.
+        --unmappable M    a character that code page 437 lacks: translit (default)
+                          stores a near form ("--" for a dash, "?" when none),
+                          question stores "?", error refuses the text
+        --binary          binds a file that looks binary (NUL bytes, ELF, gzip,
+                          zip, MZ) instead of refusing it
+        Other fields keep the viewer's values. A line ends at CR LF, LF or CR;
+        a trailing byte 26 and a UTF-8 byte order mark are dropped. At most
+        16000 lines. What was changed is reported on standard error.
 info    Prints what FILE carries, one "key: value" a line.
 patch   Rewrites the given defaults fields of FILE in place (also run as patchkit).
 emblem  Makes a logo block (EMBLEM.ADD) from a text drawing:

@@ -5,12 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "document/program_file.h"
 
 namespace vuex::pack {
 
@@ -20,18 +23,47 @@ struct PackError : std::runtime_error {
 };
 
 enum class Encoding { automatic, utf8, cp437 };
+// What becomes of a character that code page 437 lacks: transliterated ("?"
+// when it has no form at all), refused, or "?" at once.
+enum class Unmappable { transliterate, error, question };
 
 struct TextOptions {
   Encoding encoding = Encoding::automatic;
   int tabs = 8;  // tab stops every N columns; 0 keeps tabs
+  Unmappable unmappable = Unmappable::transliterate;
 };
 
-// The lines of a text file in code page 437, line ends removed. A line ends at
-// CR LF, LF or a lone CR; a trailing byte 26 and a UTF-8 byte order mark are
-// dropped. Throws PackError for a character that cannot be stored (with its
-// line and column), invalid UTF-8 under Encoding::utf8, an empty text, or more
-// lines than a document holds.
+// One character that was stored in another form; column counts the stored line.
+struct CharacterChange {
+  size_t line = 0;
+  size_t column = 0;
+  char32_t codePoint = 0;
+  std::string became;
+};
+
+// A text ready to be bound: its lines in code page 437, each either a part of
+// the bytes read or a line of changedLines (for lines that were transcoded).
+struct PreparedText {
+  std::string bytes;
+  std::deque<std::string> changedLines;
+  std::vector<std::string_view> lines;
+  size_t changedCharacters = 0;
+  std::vector<CharacterChange> changes;  // the first few
+  bool keptTabs = false;                  // a line holds a tab that --tabs 0 kept
+};
+
+// Reads a text. A line ends at CR LF, LF or a lone CR; a trailing byte 26 and a
+// UTF-8 byte order mark are dropped. Throws PackError for invalid UTF-8 under
+// Encoding::utf8, a character that would be stored as a line end, characters
+// without a code page 437 form under Unmappable::error (up to 10 positions
+// listed), an empty text, or more lines than a document holds.
+PreparedText prepareText(std::string bytes, const TextOptions& options);
+// The same lines as strings.
 std::vector<std::string> readTextLines(std::string_view bytes, const TextOptions& options);
+// A name in code page 437, transliterated where it has to be.
+std::string transliteratedName(std::string_view text);
+// "U+XXXX" for a code point.
+std::string hexCodePoint(char32_t cp);
 
 // A text as code page 437 bytes: transcoded when it is valid UTF-8, taken as
 // it is otherwise. Throws PackError for a character with no code page 437 form.
@@ -40,6 +72,8 @@ std::string textToCp437(std::string_view text);
 // The document block: headerLength, lineCount, longestLine, lineEnds[0..N],
 // then every line followed by CR LF, then one byte 26.
 std::string documentBlock(const std::vector<std::string>& lines);
+// The block's header and line table alone.
+std::string documentHead(const std::vector<std::string_view>& lines);
 
 // Logo blocks in the EMBLEM.ADD format: length, text length T, glyph count G,
 // G records of a code byte and 16 bitmap bytes, then the T text bytes.
@@ -61,26 +95,31 @@ struct ViewerFile {
   std::string bytes;
   int64_t imageEnd = 0;
   size_t defaultsOffset = 0;
-  unsigned mode = 0755;  // permission bits
+  size_t defaultsGap = kDefaultsFieldGap;  // 0 in files built before the fields stood apart
+  unsigned mode = 0755;                    // permission bits
 };
 ViewerFile readViewer(const std::string& path);
 // Writes the given values into the defaults block at defaultsOffset.
-void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values);
+void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values,
+                 size_t gap = kDefaultsFieldGap);
 
 // The bound program: the viewer's image with the fields written, the logo
 // block and the document block.
 std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
                          const std::vector<std::string>& lines, const FieldValues& values);
+// The same program written straight to path (atomically), the lines taken
+// from the prepared text without another copy.
+void writeProgram(const std::string& path, const ViewerFile& viewer, std::string_view logoBlock,
+                  const PreparedText& text, const FieldValues& values, unsigned mode);
 
 // The `key: value` lines that `vuex-pack info` prints. Throws PackError.
 std::string describeProgram(const std::string& path);
 
 // Whole-file I/O. writeFileAtomically writes a temporary file beside path,
 // syncs it and renames it over path, so path is never left half-written.
+// A path of "-" reads standard input.
 std::string readFile(const std::string& path);
 void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode);
-// The running program's own file; empty when the host cannot say.
-std::string runningProgramPath();
 
 // The command: args are the arguments after the program name; programName is
 // argv[0] (a base name of "patchkit" runs patch). Returns the exit status:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -377,8 +378,10 @@ double leadingNumber(std::string_view text, bool skipBlanks) {
     while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) exponent.push_back(s[j++]), expDigits = true;
     if (expDigits) number += exponent;
   }
+  // A number too large for a double reads as the largest one, with its sign.
   double value = std::strtod(number.c_str(), nullptr);
-  return std::isfinite(value) ? value : 0;
+  if (std::isinf(value)) return std::copysign(DBL_MAX, value);
+  return value;
 }
 
 long long roundHalfEven(double value) {

@@ -2,6 +2,7 @@
 #include "viewer/cp437.h"
 
 #include <array>
+#include <cstring>
 #include <unordered_map>
 
 namespace vuex {
@@ -80,6 +81,54 @@ std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
   for (unsigned char b : bytes) appendUtf8(out, kGlyphs[b]);
+  return out;
+}
+
+namespace {
+
+// The code point of a well-formed UTF-8 sequence at the start of bytes, and
+// its length; 0 when there is none. C1 controls do not count as text.
+size_t utf8Sequence(std::string_view bytes, char32_t& codePoint) {
+  auto lead = static_cast<unsigned char>(bytes[0]);
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || bytes.size() < length) return 0;
+  char32_t cp = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  bool shortest = (length == 3 && cp >= 0x800) || (length == 4 && cp >= 0x10000) || length == 2;
+  if (!shortest || cp < 0xA0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  codePoint = cp;
+  return length;
+}
+
+void appendForTerminal(std::string& out, char32_t glyph, bool utf8Terminal) {
+  if (utf8Terminal)
+    appendUtf8(out, glyph);
+  else
+    out.push_back(glyph >= 0x20 && glyph < 0x7F ? static_cast<char>(glyph) : '?');
+}
+
+}  // namespace
+
+std::string plainLineText(std::string_view bytes, bool utf8Terminal) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (size_t at = 0; at < bytes.size();) {
+    char32_t codePoint = 0;
+    if (bytes[at] == '\n') {
+      out.push_back('\n');
+      ++at;
+    } else if (size_t length = utf8Sequence(bytes.substr(at), codePoint); length > 0) {
+      appendForTerminal(out, codePoint, utf8Terminal);
+      at += length;
+    } else {
+      appendForTerminal(out, kGlyphs[static_cast<unsigned char>(bytes[at])], utf8Terminal);
+      ++at;
+    }
+  }
   return out;
 }
 

@@ -17,4 +17,12 @@ std::optional<uint8_t> unicodeToCp437(char32_t codePoint);
 std::string cp437ToUtf8(std::string_view bytes);
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// A plain line (the lines before the first page) as the terminal gets it:
+// host text in UTF-8 stays as its characters, every other byte shows as its
+// glyph, so no control byte goes out raw. A terminal that is not UTF-8 gets
+// printable ASCII only, "?" for anything else. Line feeds stay line feeds.
+std::string plainLineText(std::string_view bytes, bool utf8Terminal);
+// Whether the user's locale (LANG, LC_ALL, LC_CTYPE) speaks UTF-8.
+bool localeIsUtf8();
+
 }  // namespace vuex

@@ -194,19 +194,7 @@ void NcursesTerminal::restoreAtExit() {
     g_active->leave(g_active->last_, g_active->last_.rows, 1);
 }
 
-void NcursesTerminal::writePlain(std::string_view text) {
-  std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    out += cp437ToUtf8(piece);
-    if (end == std::string_view::npos) break;
-    out += '\n';
-    start = end + 1;
-  }
-  writeOut(out);
-}
+void NcursesTerminal::writePlain(std::string_view text) { writeOut(plainLineText(text, localeIsUtf8())); }
 
 void NcursesTerminal::enterFullScreen() {
   if (fullScreen_) return;

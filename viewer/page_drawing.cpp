@@ -3,6 +3,8 @@
 #include "viewer/page_drawing.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "app/program.h"
@@ -50,7 +52,8 @@ static void updateWindow(Program& program, int32_t start) {
   if (start >= view.windowFirst && static_cast<int64_t>(start) + span <= view.windowLast) return;
   view.windowFirst = std::max<int32_t>(start - 1000, 0);
   long size = std::clamp<long>(program.console.freeTextMemory() - 12000, 6000, 25000);
-  view.windowLast = view.windowFirst + static_cast<int32_t>(size) - 1;
+  // Near the 2 GB end of positions the window's end stays a position.
+  view.windowLast = static_cast<int32_t>(std::min<int64_t>(int64_t{view.windowFirst} + size - 1, INT32_MAX));
   view.windowText = program.document.source.readAt(view.windowFirst, size);
 }
 

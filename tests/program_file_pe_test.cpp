@@ -1,7 +1,8 @@
 // Where the appended data of a PE program file (a Windows .exe) begins: the
-// PE headers decide, not the MZ stub's page counts; bytes behind the
-// document block (a signature added after binding) are ignored.
-#include "document/pe_image.h"
+// PE headers decide, not the MZ stub's page counts; the builder binds a PE
+// viewer, and bytes behind the document block (a signature added after
+// binding) are ignored by the loader.
+#include "document/program_file.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +60,10 @@ TEST(PeImageEnd, FromTheHeadersSectionsAndSymbols) {
       {"a symbol table past the end", withSections({{1024, 512}}), std::nullopt, {coff + 8, littleEndian(4090, 4) + littleEndian(10, 4)}},
       {"a section beyond the file still counts", withSections({{1024, 8000}}), 9024, {}},
   };
-  TempDir dir;
   for (Case& c : cases) {
     std::string bytes = testing::peImage(c.layout);
     if (!c.patch.bytes.empty()) bytes.replace(c.patch.offset, c.patch.bytes.size(), c.patch.bytes);
-    testing::writeBytes(dir.file("pe"), bytes);
-    SourceFile file;
-    ASSERT_TRUE(file.open(dir.file("pe")));
-    EXPECT_EQ(imageEnd(file), c.imageEnd) << c.what;
+    EXPECT_EQ(imageEnd(std::string_view(bytes)), c.imageEnd) << c.what;
   }
 }
 
@@ -75,15 +72,11 @@ TEST(PeImageEnd, AnMzFileWithoutPeHeadersKeepsItsPageCounts) {
     const char* what;
     uint32_t peOffset;
   } cases[] = {{"no signature there", 64}, {"offset beyond the file", 0xFFFFFFF0u}, {"offset zero", 0}};
-  TempDir dir;
   for (const Case& c : cases) {
     std::string bytes = testing::mzImage(144, 3);  // a 1168-byte stub
     bytes.resize(4096, '\0');
     bytes.replace(0x3C, 4, littleEndian(c.peOffset, 4));
-    testing::writeBytes(dir.file("mz"), bytes);
-    SourceFile file;
-    ASSERT_TRUE(file.open(dir.file("mz")));
-    EXPECT_EQ(imageEnd(file), 1168) << c.what;
+    EXPECT_EQ(imageEnd(std::string_view(bytes)), 1168) << c.what;
   }
 }
 

@@ -1,0 +1,82 @@
+// Lines printed before the first page: host text in UTF-8 shows as its
+// characters, everything else as its glyph, and no control byte reaches the
+// terminal raw, neither from the pure conversion nor from the real program.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "viewer/cp437.h"
+
+namespace vuex {
+namespace {
+
+TEST(PlainLineText, HostTextAndGlyphs) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+    std::string shown;
+  } cases[] = {
+      {"UTF-8 text stays its characters", "d\xc3\xa9 \xe2\x82\xac", true, "d\xc3\xa9 \xe2\x82\xac"},
+      {"a lone byte is its glyph", "\xbe" "2J", true, "\xe2\x95\x9b" "2J"},
+      {"escape and bell are glyphs", "\x1b]0;t\x07", true, "\xe2\x86\x90]0;t\xe2\x80\xa2"},
+      {"a C1 control in UTF-8 is two glyphs", "\xc2\x9b", true, "\xe2\x94\xac\xc2\xa2"},
+      {"an overlong form is glyphs", "\xc0\xaf", true, "\xe2\x94\x94\xc2\xbb"},
+      {"a cut sequence is glyphs", "\xe2\x82", true, "\xce\x93\xc3\xa9"},
+      {"line feeds stay", "a\nb\n", true, "a\nb\n"},
+      {"8-bit terminal: printable ASCII only", "\xbe" "2J \x1b[m", false, "?2J ?[m"},
+      {"8-bit terminal: one mark per character", "d\xc3\xa9\n", false, "d?\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plainLineText(c.bytes, c.utf8), c.shown) << c.what;
+}
+
+// Everything the program writes to its terminal, run on a pty with the given
+// environment; input is at its end, so the viewer, if it starts, gets Esc.
+std::string runOnPty(const std::string& name, const std::vector<std::string>& environment,
+                     const std::vector<std::string>& arguments) {
+  int master = -1;
+  pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    std::string program = std::string(VUEX_BIN_DIR) + "/" + name;
+    argv.push_back(program.data());
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(master);
+  waitpid(child, nullptr, 0);
+  return out;
+}
+
+TEST(PlainLines, NoRawControlBytesFromHostText) {
+  struct Case {
+    const char* what;
+    const char* program;
+    std::vector<std::string> environment, arguments;
+    std::string present, absent;
+  } cases[] = {
+      {"a record-like byte under LANG=C", "vuex", {"LANG=C", "LC_ALL=C"}, {"one", "two\xbe" "2J"}, "TWO?2J", "\x9b"},
+      {"an escape in an argument", "vuex", {"LC_ALL=C.UTF-8"}, {"one", "two\x1b]0;t\x07"}, "TWO\xe2\x86\x90]0;T", "\x1b]0;"},
+      {"UTF-8 argument", "vuex", {"LC_ALL=C.UTF-8"}, {"one", "d\xc3\xa9"}, "\"D\xc3\xa9\"", "\xe2\x94\x9c\xe2\x8c\x90"},
+      {"a terminal type with OSC", "vuexdoc", {"LC_ALL=C.UTF-8", "TERM=x\x1b]0;t\x07"}, {}, "x\xe2\x86\x90]0;t", "\x1b]0;"},
+  };
+  for (const Case& c : cases) {
+    std::string out = runOnPty(c.program, c.environment, c.arguments);
+    EXPECT_NE(out.find(c.present), std::string::npos) << c.what << ": " << out;
+    EXPECT_EQ(out.find(c.absent), std::string::npos) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vuex
