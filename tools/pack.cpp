@@ -133,11 +133,25 @@ TextOptions textOptions(const Arguments& parsed) {
   return text;
 }
 
-// The viewer beside the running vuex-pack (vuex.exe beside vuex-pack.exe).
-std::string defaultViewerPath() {
+// The viewer for a target: by default the one beside the running vuex-pack
+// (vuex.exe beside vuex-pack.exe). "linux" is vuex, "windows" is vuex.exe,
+// beside vuex-pack or, in a build tree, in the Windows build beside it
+// (build/bin/vuex-pack finds build-win/bin/vuex.exe).
+std::string defaultViewerPath(const std::string& target) {
   fs::path self = runningProgramPath();
   if (self.empty()) throw PackError("cannot find the viewer beside vuex-pack; name it with --viewer FILE");
-  return (self.parent_path() / ("vuex" + self.extension().string())).string();
+  fs::path directory = self.parent_path();
+  if (target.empty()) return (directory / ("vuex" + self.extension().string())).string();
+  if (target == "linux") return (directory / "vuex").string();
+  if (target != "windows") throw UsageError("--target takes linux or windows, not \"" + target + "\"");
+  std::vector<fs::path> places = {directory / "vuex.exe",
+                                  directory.parent_path().parent_path() / "build-win" / "bin" / "vuex.exe"};
+  for (const fs::path& place : places) {
+    std::error_code error;
+    if (fs::is_regular_file(place, error)) return place.string();
+  }
+  throw PackError("no Windows viewer vuex.exe beside vuex-pack or in " + places.back().parent_path().string() +
+                  " (make windows builds it); name it with --viewer FILE");
 }
 
 // Runs a step whose errors name a file.
@@ -251,7 +265,7 @@ void warnAbout(const PreparedText& text, const std::string& textPath, std::ostre
 int runBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Arguments parsed = parseArguments(args, 1,
                                     {"-o", "--output", "--name", "--title", "--date", "--options", "--logo",
-                                     "--viewer", "--encoding", "--tabs", "--unmappable"},
+                                     "--viewer", "--target", "--encoding", "--tabs", "--unmappable"},
                                     {"--binary"});
   if (parsed.help) {
     out << usageText();
@@ -265,7 +279,9 @@ int runBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
   fillDefaultFields(values, textPath);
   checkFieldValues(values);
   std::string viewerPath = option(parsed, "--viewer").value_or("");
-  if (viewerPath.empty()) viewerPath = defaultViewerPath();
+  std::optional<std::string> target = option(parsed, "--target");
+  if (target && !viewerPath.empty()) throw UsageError("--viewer and --target name the viewer twice; give one");
+  if (viewerPath.empty()) viewerPath = defaultViewerPath(target.value_or(""));
   checkOutputIsNew(output, textPath, viewerPath);
   std::string bytes = readFile(textPath);
   if (!parsed.flag("--binary"))
@@ -495,6 +511,8 @@ std::string usageText() {
 build   Binds TEXTFILE (- for standard input) into a copy of the viewer and
         writes the program OUTPUT.
         --viewer FILE     the viewer to copy (default: vuex beside vuex-pack)
+        --target T        linux: vuex beside vuex-pack; windows: vuex.exe beside
+                          it, or in the Windows build (build-win/bin) of its tree
         --name TEXT       build name, at most 8 characters (VUEX: the plain viewer)
         --title TEXT      document title, at most 30 characters
                           (default: the text's file name; "" keeps the viewer's)

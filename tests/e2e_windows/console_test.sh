@@ -24,9 +24,17 @@ for i in $(seq 1 60); do
 done >"$E2E_DIR/doc.txt"
 mkdir -p "$E2E_DIR/linux" "$E2E_DIR/windows"
 "$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/linux/doc" --title "Side by side" --date "12/20/26" \
-  >/dev/null || fail "binding the Linux program failed"
+  >/dev/null 2>&1 || fail "binding the Linux program failed"
 "$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/windows/DOC.EXE" --viewer "$windows_bin/vuex.exe" \
-  --title "Side by side" --date "12/20/26" >/dev/null || fail "binding the Windows program failed"
+  --title "Side by side" --date "12/20/26" >/dev/null 2>&1 || fail "binding the Windows program failed"
+
+# --target windows finds the same viewer in the build tree (build/bin beside build-win/bin).
+if [ "$(cd "$linux_bin/../../build-win/bin" 2>/dev/null && pwd)" = "$(cd "$windows_bin" && pwd)" ]; then
+  "$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/TARGET.EXE" --target windows \
+    --title "Side by side" --date "12/20/26" >/dev/null 2>&1 || fail "vuex-pack build --target windows failed"
+  cmp -s "$E2E_DIR/TARGET.EXE" "$E2E_DIR/windows/DOC.EXE" || fail "--target windows bound another viewer"
+  pass "--target windows binds the Windows viewer of the build tree"
+fi
 
 # start_side NAME COMMAND...: a session NAME of 80x25 running the command in
 # $E2E_DIR/NAME; its exit status goes to $E2E_DIR/NAME/status.
