@@ -16,7 +16,9 @@ constexpr const char* kBanner = "VUEX file viewer               Last revised 07/
 void startUp(Program& program) {
   ConsoleServices& console = program.console;
   program.lineIndex = LineIndex{};
-  program.view.pageStep = 20;
+  int rows = console.startScreenRows();
+  program.view.startPageStep = program.view.pageStep = rows - 5;
+  if (rows != console.screenRows()) console.setScreenRows(rows);
   program.mouseButtons = console.mouseReset();
   program.messageTemplate = messageTemplateText();
   program.legendLine = legendLineText(program.mouseButtons != 0);

@@ -7,7 +7,7 @@
 set(VUEX_POSIX_ONLY
     document/file_services.cpp document/host_file.cpp output/destination.cpp
     viewer/ncurses_terminal.cpp viewer/host_terminal.cpp viewer/cp437_locale.cpp tools/pack_files.cpp
-    tools/transliterator.cpp)
+    tools/transliterator.cpp output/last_byte.cpp)
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 __USE_MINGW_ANSI_STDIO=1
                         _POSIX_THREAD_SAFE_FUNCTIONS)  # localtime_r

@@ -67,6 +67,33 @@ TEST(PageDrawing, StatusLineCutsTheTitleAndOverflowsWideNumbers) {
   EXPECT_EQ(f.row(25).substr(63, 17), " Col    1:%12345=");
 }
 
+TEST(PageDrawing, OverflowingNumbersKeepEveryDigit) {
+  struct Case {
+    std::string title;
+    int topLine, lineCount, leftColumn, longestLine;
+    std::string titleField;  // what is left of the 29 columns of the title
+    std::string tail;        // the numbers and what is left of the closing "==="
+  } cases[] = {
+      // One overflowing field ("%" and a digit more: two columns): two "=" go.
+      {"Short", 1, 30, 1, 12345, "Short" + std::string(24, ' '), "Line     1:   30 Col    1:%12345="},
+      // Two of them (four columns more): all three "=" go, then one blank of the title field.
+      {"Short", 1, 30, 12266, 12345, "Short" + std::string(23, ' '), "Line     1:   30 Col %12266:%12345"},
+      // Eight columns more, with a title that fills its field: its last letters go, never a digit.
+      {"Exactly twenty-nine letters..", 123456, 123456, 12266, 12345, "Exactly twenty-nine lett",
+       "Line %123456:%123456 Col %12266:%12345"},
+  };
+  for (const Case& c : cases) {
+    std::string status = formatTemplate(kStatusTemplate, {c.title, std::string("01/01/26"), c.topLine, c.lineCount,
+                                                          c.leftColumn, c.longestLine});
+    std::string fitted = fitStatusLine(status, kStatusTemplate);
+    EXPECT_EQ(fitted, "==" + c.titleField + " 01/01/26       " + c.tail);
+    EXPECT_EQ(fitted.size(), 80u) << fitted;
+  }
+  // Nothing to drop: a line that fits stays exactly as it is.
+  std::string plain = formatTemplate(kStatusTemplate, {std::string("T"), std::string("d"), 1, 2, 1, 3});
+  EXPECT_EQ(fitStatusLine(plain, kStatusTemplate), plain);
+}
+
 TEST(PageDrawing, MarkedRangeColoursOnlyVisibleCharacters) {
   ViewerFixture f;
   f.load({"one", "", "three", "four"});

@@ -300,10 +300,10 @@ struct Walk {
     std::string expected1 = view.rulerOn ? view.rulerLine : program.legendLine;
     EXPECT_EQ(row1, expected1.substr(0, kScreenColumns)) << where;
     std::string expectedStatus =
-        formatTemplate(program.statusTemplate, {program.document.title, program.document.dateText, view.topLine,
-                                                program.document.lineCount, view.leftColumn,
-                                                program.document.longestLine})
-            .substr(0, kScreenColumns);
+        fitStatusLine(formatTemplate(program.statusTemplate, {program.document.title, program.document.dateText,
+                                                              view.topLine, program.document.lineCount,
+                                                              view.leftColumn, program.document.longestLine}),
+                      program.statusTemplate);
     EXPECT_EQ(status, expectedStatus) << where;
     // The top line as it stands in the document, when the window holds all of its visible part.
     const std::string& line = lines[view.topLine - 1];

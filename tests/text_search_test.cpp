@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -137,6 +138,28 @@ TEST_F(SearchTest, NoOtherByteFrom128UpMatchesAnyPrintableCharacter) {
   }
   EXPECT_EQ(terminal.beeps, 94);
   EXPECT_EQ(program.view.foundLine, 0);
+}
+
+// The search upper-cases what it reads in place, block by block. Texts of
+// a few thousand bytes in which each byte value stands at each place, once
+// with all 256 values, once with the 128 below 128 (blocks without a byte
+// from 128 up), and every length up to 600: all as upperCase gives them.
+TEST(UpperCaseInPlace, AgreesWithUpperCaseForEveryByteAtEveryPlace) {
+  auto expectSame = [](std::string bytes) {
+    std::string expected = upperCase(bytes);
+    upperCaseInPlace(bytes);
+    return bytes == expected;
+  };
+  auto cycle = [](int values, int shift, size_t length) {
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i + shift) % values);
+    return bytes;
+  };
+  for (int values : {256, 128})
+    for (int shift = 0; shift < values; ++shift)
+      ASSERT_TRUE(expectSame(cycle(values, shift, 2100))) << values << " values, shifted by " << shift;
+  for (size_t length = 0; length <= 600; ++length)
+    for (int values : {256, 128}) ASSERT_TRUE(expectSame(cycle(values, 90, length))) << "length " << length;
 }
 
 // ---- placing a hit ----
@@ -276,6 +299,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundary,
                          ::testing::Values(BoundaryCase{6000, true}, BoundaryCase{6001, true},
                                            BoundaryCase{9150, false}, BoundaryCase{9149, false},
                                            BoundaryCase{15140, true}, BoundaryCase{5, false}));
+
+// One occurrence placed around a place where the reads beneath the windows
+// are cut: counted from the first text byte for a search from the top, from
+// the last carriage return for a search from the end. Both searches find it.
+// The occurrence "NeEdL" and byte 152 stands for the typed "needly".
+struct ReadCutCase {
+  int lineLength;
+  int lineCount;
+};
+
+class ReadCuts : public SearchTest, public ::testing::WithParamInterface<ReadCutCase> {};
+
+TEST_P(ReadCuts, OccurrenceNearACutIsFoundInBothDirections) {
+  const ReadCutCase& c = GetParam();
+  const std::string occurrence = "NeEdL\x98";
+  const int length = static_cast<int>(occurrence.size());
+  const int period = c.lineLength + 2;  // with CR LF
+  const int64_t lastCr = int64_t{period} * c.lineCount - 1;
+  for (int64_t cut : {kSearchReadSize, 2 * kSearchReadSize, lastCr - kSearchReadSize + 1, lastCr - 2 * kSearchReadSize + 1})
+    for (int64_t offset : {int64_t{-kSearchWindow}, int64_t{1 - length}, int64_t{-2}, int64_t{0}, int64_t{1},
+                           int64_t{kSearchWindow}}) {
+      int64_t position = cut + offset;
+      int line = static_cast<int>((position - 1) / period);
+      int column = std::clamp(static_cast<int>((position - 1) % period) + 1, 1, c.lineLength - length + 1);
+      std::vector<std::string> lines(c.lineCount, std::string(c.lineLength, 'x'));
+      lines[line].replace(column - 1, occurrence.size(), occurrence);
+      load(lines, "PREFIX");
+      int32_t expected = line * period + column;
+      for (int32_t start : {1, -lastPosition()}) {
+        program.view.foundPosition = 0;
+        find("needly", start);
+        EXPECT_EQ(program.view.foundPosition, expected) << "covering " << position << " from " << start;
+      }
+      program.document.source.close();
+    }
+  EXPECT_EQ(terminal.beeps, 0);
+}
+
+// Lines of 99 characters; one line of 700000 characters without a line end.
+INSTANTIATE_TEST_SUITE_P(Cases, ReadCuts, ::testing::Values(ReadCutCase{99, 7000}, ReadCutCase{700000, 1}));
 
 TEST_F(SearchTest, HitInTheLastLineIsFound) {
   load({"----", "----", "the END"});

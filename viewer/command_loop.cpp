@@ -216,9 +216,9 @@ void switchRows(Program& program) {
   ViewState& view = program.view;
   ConsoleServices& console = program.console;
   if (view.pageStep > 20)
-    view.pageStep = 20;
+    view.pageStep = view.startPageStep;
   else
-    view.pageStep = console.vgaPresent() ? 45 : console.egaPresent() ? 38 : 20;
+    view.pageStep = console.vgaPresent() ? 45 : console.egaPresent() ? 38 : view.startPageStep;
   console.setScreenRows(view.pageStep + 5);
   redraw(program);
 }

@@ -47,6 +47,8 @@ void ConsoleServices::clearToEndOfLine() {
 bool ConsoleServices::vgaPresent() { return terminal_.availableRows() >= 50; }
 bool ConsoleServices::egaPresent() { return terminal_.availableRows() >= 43; }
 
+int ConsoleServices::startScreenRows() { return terminal_.availableRows() == 24 ? 24 : 25; }
+
 void ConsoleServices::setScreenRows(int rows) {
   screen_.resize(rows);  // a new display mode: blank screen, standard glyphs
   screen_.glyphOverrides.clear();

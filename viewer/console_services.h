@@ -42,6 +42,8 @@ class ConsoleServices {
   bool vgaPresent();
   bool egaPresent();
   void setScreenRows(int rows);
+  // The start height: 24 rows on a terminal of exactly 24 rows, else 25.
+  int startScreenRows();
   int screenRows() const { return screen_.rows; }
 
   // Cursor output in the current colours.

@@ -33,7 +33,7 @@ constexpr const char* kKeyLines[] = {
 
 std::string creditLine(const Program& program) {
   std::string line = kCreditOpening;
-  if (program.view.pageStep == 20) line += program.logoText;
+  if (program.view.pageStep <= 20) line += program.logoText;
   return line + kCreditClosing;
 }
 

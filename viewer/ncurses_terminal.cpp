@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -21,10 +22,13 @@
 #include <ctime>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "viewer/cp437.h"
+#include "viewer/line_drawing.h"
 #include "viewer/screen_glyphs.h"
 #include "viewer/terminal_keys.h"
+#include "viewer/terminal_palette.h"
 
 // ncurses last: its macros (erase, move, timeout, ...) would clash with the standard headers.
 #define NCURSES_WIDECHAR 1
@@ -34,13 +38,15 @@
 namespace vuex {
 namespace {
 
-// Codes of our own for escape sequences the terminal description lacks.
-constexpr int kOwnKeyBase = 0x1000;
-// PC colour numbers 0-7 in ANSI order.
-constexpr std::array<short, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kNoticeAttribute = 0x4F;  // bright white on red
+// xterm sends Meta and Alt keys as 8-bit characters unless asked for an Esc
+// before them (modes 1036 and 1039). The terminal's own settings are saved
+// first and put back on leaving; terminals that do not know the modes ignore them.
+constexpr const char* kMetaSendsEscapeOn = "\033[?1036;1039s\033[?1036;1039h";
+constexpr const char* kMetaSendsEscapeOff = "\033[?1036;1039r";
 
 volatile sig_atomic_t g_signal = 0;  // the terminating signal that arrived, if any
+volatile sig_atomic_t g_resized = 0;  // the window changed size
 NcursesTerminal* g_active = nullptr;  // the terminal that holds the screen
 termios g_savedModes;                 // the terminal's modes before we took it
 bool g_haveSavedModes = false;
@@ -48,6 +54,7 @@ char g_crashReset[256];               // what undoes our terminal modes, for a c
 size_t g_crashResetLength = 0;
 
 void recordSignal(int signalNumber) { g_signal = signalNumber; }
+void recordResize(int) { g_resized = 1; }
 
 // A crash still gives the terminal back: async-signal-safe writes only.
 void restoreOnCrash(int signalNumber) {
@@ -60,7 +67,9 @@ void restoreOnCrash(int signalNumber) {
   raise(signalNumber);
 }
 
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Signals that end the viewer: each one gives the terminal back first.
+constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void installHandler(int signalNumber, void (*handler)(int), int flags) {
@@ -83,11 +92,27 @@ void writeOut(std::string_view bytes) {
   fflush(stdout);
 }
 
+// A terminfo string as the terminal must receive it: through tputs, so that
+// padding marks such as "$<5>" become delays and never reach the screen.
+std::string* g_tputsOut = nullptr;
+int appendToTputsOut(int c) {
+  g_tputsOut->push_back(static_cast<char>(c));
+  return c;
+}
+std::string padded(const char* terminfoString) {
+  std::string out;
+  if (!terminfoString) return out;
+  g_tputsOut = &out;
+  tputs(terminfoString, 1, appendToTputsOut);
+  g_tputsOut = nullptr;
+  return out;
+}
+std::string capabilityOutput(const char* name) { return padded(capability(name)); }
+
 std::string moveTo(int row0, int col0) {
   const char* cup = capability("cup");
   if (!cup) return {};
-  const char* s = tiparm(cup, row0, col0);
-  return s ? std::string(s) : std::string();
+  return padded(tiparm(cup, row0, col0));
 }
 
 // Runs fn with the terminal reading bytes one by one and not echoing them;
@@ -97,7 +122,6 @@ auto withByteInput(F fn) {
   sigset_t block, old;
   sigemptyset(&block);
   for (int s : kTerminatingSignals) sigaddset(&block, s);
-  sigaddset(&block, SIGQUIT);
   sigprocmask(SIG_BLOCK, &block, &old);
   termios saved{};
   bool tty = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -138,13 +162,6 @@ bool waitReadable(int timeoutMs) {
   }
 }
 
-// True when standard input has hung up (the terminal went away).
-bool inputHungUp() {
-  pollfd fd{STDIN_FILENO, POLLIN, 0};
-  if (poll(&fd, 1, 0) <= 0) return false;
-  return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 bool ttySize(int& rows, int& cols) {
   winsize ws{};
   for (int fd : {STDOUT_FILENO, STDIN_FILENO, STDERR_FILENO}) {
@@ -157,28 +174,77 @@ bool ttySize(int& rows, int& cols) {
   return false;
 }
 
+// "Type EXIT to return to VUEX" must hold whatever the user's shell, whose
+// own command is the lower-case builtin "exit". The user's shell files stay
+// untouched: the shell gets a private directory at the front of PATH that
+// holds a small script under every spelling of EXIT but "exit" itself. The
+// script hangs up its parent, the interactive shell, which then ends as it
+// does when its terminal closes, and the viewer takes the screen back. The
+// directory is removed when the shell has ended.
+class ExitCommands {
+ public:
+  ExitCommands() {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vuex-exit.XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    dir_ = pattern;
+    for (const std::string& name : spellings()) {
+      std::string path = dir_ + "/" + name;
+      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+      if (fd < 0) continue;
+      static constexpr char kScript[] = "#!/bin/sh\nkill -HUP \"$PPID\"\n";
+      ssize_t ignored = write(fd, kScript, sizeof kScript - 1);
+      (void)ignored;
+      close(fd);
+    }
+  }
+  ~ExitCommands() {
+    if (dir_.empty()) return;
+    for (const std::string& name : spellings()) unlink((dir_ + "/" + name).c_str());
+    rmdir(dir_.c_str());
+  }
+  ExitCommands(const ExitCommands&) = delete;
+  ExitCommands& operator=(const ExitCommands&) = delete;
+  // In the shell's process, before exec: the scripts come first on PATH.
+  void putOnPath() const {
+    if (dir_.empty()) return;
+    const char* path = getenv("PATH");
+    std::string value = dir_ + ":" + (path && *path ? path : "/usr/bin:/bin");
+    setenv("PATH", value.c_str(), 1);
+  }
+
+ private:
+  static std::vector<std::string> spellings() {
+    std::vector<std::string> names;
+    for (int mask = 0; mask < 15; ++mask) {  // mask 15 would be "exit"
+      std::string name = "EXIT";
+      for (int i = 0; i < 4; ++i)
+        if (mask & (1 << i)) name[i] = static_cast<char>(std::tolower(name[i]));
+      names.push_back(name);
+    }
+    return names;
+  }
+  std::string dir_;
+};
+
+// A shell that ended on a signal may leave its own process group in the
+// terminal's foreground; the viewer's group takes the terminal back, with
+// SIGTTOU held so that asking does not stop it.
+void takeTerminalBack() {
+  if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) == getpgrp()) return;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 double clockSeconds(clockid_t clock) {
   timespec ts{};
   clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
-
-// The standard ncurses key codes and the capability that sends each; codes
-// the description assigns at run time are found from the capability itself.
-struct FixedKey {
-  int code;
-  const char* capability;
-};
-constexpr FixedKey kFixedKeys[] = {
-    {KEY_HOME, "khome"},     {KEY_END, "kend"},      {KEY_UP, "kcuu1"},     {KEY_DOWN, "kcud1"},
-    {KEY_LEFT, "kcub1"},     {KEY_RIGHT, "kcuf1"},   {KEY_PPAGE, "kpp"},    {KEY_NPAGE, "knp"},
-    {KEY_IC, "kich1"},       {KEY_DC, "kdch1"},      {KEY_BTAB, "kcbt"},    {KEY_BACKSPACE, "kbs"},
-    {KEY_ENTER, "kent"},     {KEY_FIND, "kfnd"},     {KEY_SELECT, "kslt"},  {KEY_A1, "ka1"},
-    {KEY_A3, "ka3"},         {KEY_B2, "kb2"},        {KEY_C1, "kc1"},       {KEY_C3, "kc3"},
-    {KEY_LL, "kll"},         {KEY_SR, "kri"},        {KEY_SF, "kind"},      {KEY_SLEFT, "kLFT"},
-    {KEY_SRIGHT, "kRIT"},    {KEY_SHOME, "kHOM"},    {KEY_SEND, "kEND"},    {KEY_SPREVIOUS, "kPRV"},
-    {KEY_SNEXT, "kNXT"},     {KEY_SIC, "kIC"},       {KEY_SDC, "kDC"},
-};
 
 }  // namespace
 
@@ -196,27 +262,64 @@ void NcursesTerminal::restoreAtExit() {
 
 void NcursesTerminal::writePlain(std::string_view text) { writeOut(plainLineText(text, localeIsUtf8())); }
 
+// Full screen is entered in named steps. Each step that changes the terminal
+// pushes what undoes it; leaving (also on a terminating signal) runs the
+// undos in reverse order. A crash cannot run them (only async-signal-safe
+// calls there): it writes the reset bytes prepared by armCrashReset.
 void NcursesTerminal::enterFullScreen() {
   if (fullScreen_) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
   setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  undo_.clear();
+  saveTerminalModes();
+  takeSignals();
+  startCurses();
+  keepNormalScreen();
+  startMouse();
+  setUpKeys();
+  askForEscapeBeforeAlt();
+  armCrashReset();
+}
+
+void NcursesTerminal::unwind() {
+  while (!undo_.empty()) {
+    auto step = std::move(undo_.back());
+    undo_.pop_back();
+    step();
+  }
+}
+
+void NcursesTerminal::saveTerminalModes() {
   g_haveSavedModes = tcgetattr(STDIN_FILENO, &g_savedModes) == 0;
+  undo_.push_back([] {
+    if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedModes);
+  });
+}
+
+void NcursesTerminal::takeSignals() {
   // Our handlers first: ncurses then leaves these signals to us.
   for (int s : kTerminatingSignals) installHandler(s, recordSignal, 0);
-  if (!newterm(nullptr, stdout, stdin)) {
+  installHandler(SIGWINCH, recordResize, 0);
+  undo_.push_back([] {
     for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
-    const char* name = getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal type \"") + (name ? name : "") + "\"");
+    installHandler(SIGWINCH, SIG_DFL, 0);
+  });
+}
+
+void NcursesTerminal::startCurses() {
+  const char* name = getenv("TERM");
+  std::string type = name ? name : "";
+  if (!newterm(nullptr, stdout, stdin)) {
+    unwind();
+    throw std::runtime_error("cannot use the terminal type \"" + type + "\"");
   }
   // A terminal that cannot move its cursor (TERM=dumb) cannot show a page.
-  char* cursorAddress = tigetstr(const_cast<char*>("cup"));
-  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+  if (!capability("cup")) {
     endwin();
-    for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
-    const char* name = getenv("TERM");
-    throw std::runtime_error(std::string("the terminal type \"") + (name ? name : "") +
+    unwind();
+    throw std::runtime_error("the terminal type \"" + type +
                              "\" cannot show a full screen; set TERM to your terminal's type");
   }
   fullScreen_ = true;
@@ -230,20 +333,42 @@ void NcursesTerminal::enterFullScreen() {
   intrflush(stdscr, FALSE);
   idlok(stdscr, TRUE);
   leaveok(stdscr, TRUE);
-  set_escdelay(25);
   setUpColors();
   refresh();
+  undo_.push_back([this] { endCurses(); });
+}
+
+// The last page stays: ncurses ends, the page is drawn once more where the
+// terminal switched screens, the cursor goes where the program left it.
+void NcursesTerminal::endCurses() {
+  curs_set(1);
+  refresh();
+  endwin();
+  if (hadAltScreen_) repaintAfterEndwin(last_);
+  int termRows = LINES, termCols = COLS;
+  int row = std::clamp(leaveRow_, 1, std::max(1, termRows));
+  int col = std::clamp(leaveCol_, 1, std::max(1, termCols));
+  std::string tail = moveTo(row - 1, col - 1) + capabilityOutput("cnorm");
+  // A new line, as the PC's command processor starts one before its prompt,
+  // so that the shell prompt lands on the blank last row, not on the page.
+  if (row < termRows) tail += "\r\n";
+  writeOut(tail);
+}
+
+void NcursesTerminal::keepNormalScreen() {
   // ncurses has switched to the alternate screen; switch back and make sure
   // it never switches again, so the last page stays on the terminal.
   char* smcup = capability("smcup");
   char* rmcup = capability("rmcup");
-  if (smcup && rmcup) {
-    hadAltScreen_ = true;
-    writeOut(rmcup);  // ncurses has flushed its own output at the refresh above
-    smcup[0] = '\0';
-    rmcup[0] = '\0';
-    clearok(curscr, TRUE);
-  }
+  if (!smcup || !rmcup) return;
+  hadAltScreen_ = true;
+  writeOut(padded(rmcup));  // ncurses has flushed its own output at the refresh before
+  smcup[0] = '\0';
+  rmcup[0] = '\0';
+  clearok(curscr, TRUE);
+}
+
+void NcursesTerminal::startMouse() {
   mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON4_PRESSED |
                    BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
   mouseOk_ = (mousemask(wanted, nullptr) & BUTTON1_PRESSED) != 0;
@@ -251,16 +376,30 @@ void NcursesTerminal::enterFullScreen() {
   const char* kmous = capability("kmous");
   xtermMouse_ = kmous && std::strncmp(kmous, "\033[", 2) == 0;
   curs_set(0);
-  setUpKeys();
-  // What a crash writes to give the terminal back.
-  std::string reset = "\033[?1003l";
+  // Reporting stops with ncurses itself; motion reports, ours, stop here.
+  undo_.push_back([this] {
+    if (motionOn_) writeMotionMode(false, false);
+  });
+}
+
+void NcursesTerminal::askForEscapeBeforeAlt() {
+  if (!xtermMouse_) return;
+  writeOut(kMetaSendsEscapeOn);
+  undo_.push_back([] { writeOut(kMetaSendsEscapeOff); });
+}
+
+void NcursesTerminal::armCrashReset() {
+  std::string reset = std::string("\033[?1003l") + kMetaSendsEscapeOff;
   if (!xtermMouse_) reset.clear();
-  for (const char* cap : {"rmkx", "cnorm", "sgr0"})
-    if (const char* s = capability(cap)) reset += s;
+  for (const char* cap : {"rmkx", "cnorm", "sgr0"}) reset += capabilityOutput(cap);
   reset += "\r\n";
   g_crashResetLength = std::min(reset.size(), sizeof g_crashReset);
   std::memcpy(g_crashReset, reset.data(), g_crashResetLength);
   for (int s : kCrashSignals) installHandler(s, restoreOnCrash, SA_RESETHAND);
+  undo_.push_back([] {
+    for (int s : kCrashSignals) installHandler(s, SIG_DFL, 0);
+    g_crashResetLength = 0;
+  });
 }
 
 void NcursesTerminal::setUpColors() {
@@ -268,10 +407,15 @@ void NcursesTerminal::setUpColors() {
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     colorMode_ = 16;
+    const char* setting = getenv("VUEX_PALETTE");
+    palette_ = choosePalette(COLORS, tigetflag(const_cast<char*>("RGB")) > 0, setting ? setting : "");
+    // Pair 0 is the page's own bright white on black: ncurses goes back to
+    // pair 0 after every update, so the text drawn next needs no colour change.
+    std::array<int, 16> color{};
+    for (int pc = 0; pc < 16; ++pc) color[pc] = terminalColor(pc, palette_);
+    assume_default_colors(color[15], color[0]);
     for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 8; ++bg)
-        init_pair(static_cast<short>(1 + fg * 8 + bg), static_cast<short>(kAnsiOfPc[fg & 7] + (fg & 8)),
-                  kAnsiOfPc[bg]);
+      for (int bg = 0; bg < 8; ++bg) init_extended_pair(1 + fg * 8 + bg, color[fg], color[bg]);
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // 64 pairs: grey on black is pair 0, black on black takes its number.
     colorMode_ = 8;
@@ -281,7 +425,8 @@ void NcursesTerminal::setUpColors() {
       for (int bg = 0; bg < 8; ++bg) {
         int pair = fg * 8 + bg;
         if (pair == 7 * 8) continue;
-        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), kAnsiOfPc[fg], kAnsiOfPc[bg]);
+        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(terminalColor(fg, Palette::Ansi16)),
+                  static_cast<short>(terminalColor(bg, Palette::Ansi16)));
       }
   }
 }
@@ -292,7 +437,7 @@ int NcursesTerminal::attributesFor(uint8_t attribute, short& pair) const {
   int attrs = (attribute & 0x80) ? A_BLINK : A_NORMAL;
   pair = 0;
   if (colorMode_ == 16) {
-    pair = static_cast<short>(1 + fg * 8 + bg);
+    pair = static_cast<short>(fg == 15 && bg == 0 ? 0 : 1 + fg * 8 + bg);
   } else if (colorMode_ == 8) {
     int p = (fg & 7) * 8 + bg;
     pair = static_cast<short>(p == 7 * 8 ? 0 : p == 0 ? 7 * 8 : p);
@@ -305,37 +450,65 @@ int NcursesTerminal::attributesFor(uint8_t attribute, short& pair) const {
 }
 
 void NcursesTerminal::setUpKeys() {
-  keyCodes_.clear();
-  // Sequences the description lacks get codes of our own.
-  auto sequences = sequenceKeys();
-  for (size_t i = 0; i < sequences.size(); ++i) {
-    std::string seq(sequences[i].sequence);
-    if (key_defined(seq.c_str()) == 0) {
-      int code = kOwnKeyBase + static_cast<int>(i);
-      if (define_key(seq.c_str(), code) == OK) keyCodes_[code] = sequences[i].commandCode;
-    }
-  }
-  // Every key capability the description has, under the code ncurses gave it.
+  // The terminal description's own key sequences come before the common ones.
+  decoder_ = KeyDecoder(utf8_);
   for (const CapabilityKey& key : capabilityKeys()) {
     std::string name(key.capability);
-    const char* s = capability(name.c_str());
-    if (!s) continue;
-    int code = key_defined(s);
-    if (code > 0) keyCodes_.emplace(code, key.commandCode);
+    if (const char* s = capability(name.c_str())) decoder_.learn(s, key.commandCode);
   }
-  // The fixed codes, should the lookup above have missed one.
-  for (const FixedKey& key : kFixedKeys)
-    if (auto command = keyForCapability(key.capability)) keyCodes_.emplace(key.code, *command);
-  for (int n = 1; n <= 60; ++n)
-    if (auto command = keyForCapability("kf" + std::to_string(n))) keyCodes_.emplace(KEY_F(n), *command);
 }
 
 void NcursesTerminal::present(const ScreenBuffer& screen) {
+  if (fullScreen_ && !left_ && presentedOnce_) scrollTextArea(textAreaShift(last_, screen));
   last_ = screen;
   presentedOnce_ = true;
   if (!fullScreen_ || left_) return;
   drawScreen(screen);
   refresh();
+}
+
+// +1 when the text area (rows 2 to the row above the last) of next is that of
+// shown moved up by one line, -1 when moved down, else 0. The other rows may differ.
+int NcursesTerminal::textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next) {
+  if (shown.rows != next.rows || shown.rows < 5 || shown.glyphOverrides != next.glyphOverrides) return 0;
+  auto sameRows = [&](int shownFirst, int nextFirst, int count) {
+    for (int r = 0; r < count; ++r)
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        const Cell& a = shown.at(shownFirst + r, c);
+        const Cell& b = next.at(nextFirst + r, c);
+        if (a.ch != b.ch || a.attr != b.attr) return false;
+      }
+    return true;
+  };
+  int last = shown.rows - 1;  // the last text row
+  if (!sameRows(1, 1, 1)) return 0;
+  if (sameRows(3, 2, last - 2) && !sameRows(2, 2, last - 1)) return 1;
+  if (sameRows(2, 3, last - 2) && !sameRows(2, 2, last - 1)) return -1;
+  return 0;
+}
+
+// Moves the text area by one line on the terminal with delete line and insert
+// line (19 bytes for a Down) rather than ncurses' own scroll region set, used
+// and reset (31 bytes), and tells ncurses the screen has moved.
+void NcursesTerminal::scrollTextArea(int shift) {
+  const char* deleteLine = capability("dl1");
+  const char* insertLine = capability("il1");
+  int last = last_.rows - 2;  // the last text row, from 0
+  if (shift == 0 || !deleteLine || !insertLine || LINES < last_.rows || COLS < kScreenColumns ||
+      lastRows_ != last_.rows || lastLines_ != LINES || lastCols_ != COLS)
+    return;
+  int from = shift > 0 ? 1 : last, to = shift > 0 ? last : 1;
+  // ncurses writes mvcur and putp through stdio: each is flushed at once.
+  mvcur(-1, -1, from, 0);
+  putp(deleteLine);
+  mvcur(from, 0, to, 0);
+  putp(insertLine);
+  fflush(stdout);
+  wsetscrreg(curscr, 1, last);
+  scrollok(curscr, TRUE);
+  wscrl(curscr, shift);
+  scrollok(curscr, FALSE);
+  wsetscrreg(curscr, 0, LINES - 1);
 }
 
 void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
@@ -355,18 +528,31 @@ void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
   for (int r = 1; r <= shownRows; ++r) {
     for (int c = 1; c <= width; ++c) {
       const Cell& cell = screen.at(r, c);
-      auto override = screen.glyphOverrides.find(cell.ch);
-      char32_t glyph = override != screen.glyphOverrides.end() ? blockElementFor(override->second)
-                                                               : cp437ToUnicode(cell.ch);
-      if (!utf8_ && glyph > 126) glyph = U'?';
+      bool lineDrawing = false;
+      char32_t glyph = shownGlyph(screen, cell, lineDrawing);
       wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
       short pair = 0;
-      int attrs = attributesFor(cell.attr, pair);
+      int attrs = attributesFor(cell.attr, pair) | (lineDrawing ? A_ALTCHARSET : 0);
       setcchar(&line[c - 1], text, static_cast<attr_t>(attrs), pair, nullptr);
     }
     mvadd_wchnstr(r - 1, 0, line.data(), width);
   }
   if (small) drawSizeNotice(screen);
+}
+
+// The glyph a cell is shown with: its code page 437 character, or the block
+// element nearest a redefined glyph. Where the locale cannot show Unicode,
+// lineDrawing says that the result is a letter of the line-drawing set; "?"
+// stands for what has no such letter.
+char32_t NcursesTerminal::shownGlyph(const ScreenBuffer& screen, const Cell& cell, bool& lineDrawing) const {
+  auto override = screen.glyphOverrides.find(cell.ch);
+  char32_t glyph =
+      override != screen.glyphOverrides.end() ? blockElementFor(override->second) : cp437ToUnicode(cell.ch);
+  lineDrawing = false;
+  if (utf8_ || glyph <= 126) return glyph;
+  auto letter = lineDrawingLetter(glyph);
+  lineDrawing = letter.has_value();
+  return letter ? static_cast<char32_t>(*letter) : U'?';
 }
 
 void NcursesTerminal::drawSizeNotice(const ScreenBuffer& screen) {
@@ -407,91 +593,83 @@ std::optional<InputEvent> NcursesTerminal::nextEvent(int timeoutMs) {
   return readEvent(timeoutMs);
 }
 
+// Waits for input bytes, timeoutMs at most (-1: no limit). A signal ends the
+// wait early; a window size change is reported as such.
+NcursesTerminal::ByteWait NcursesTerminal::waitForBytes(int timeoutMs) {
+  pollfd fd{STDIN_FILENO, POLLIN, 0};
+  int n = poll(&fd, 1, timeoutMs);
+  if (g_signal) terminateOnSignal(g_signal);
+  if (g_resized) return ByteWait::Resized;
+  if (n > 0) return ByteWait::Ready;
+  if (n < 0 && errno != EINTR) terminateOnSignal(SIGHUP);
+  return ByteWait::Timeout;
+}
+
 std::optional<InputEvent> NcursesTerminal::readEvent(int timeoutMs) {
   double deadline = monotonicSeconds() + timeoutMs / 1000.0;
   for (;;) {
-    int wait = timeoutMs;
-    if (timeoutMs > 0) wait = std::max(0, static_cast<int>((deadline - monotonicSeconds()) * 1000.0 + 0.5));
-    wtimeout(stdscr, wait);
-    wint_t wc = 0;
-    int result = wget_wch(stdscr, &wc);
-    if (g_signal) terminateOnSignal(g_signal);
-    if (result == ERR) {
-      if (inputHungUp()) terminateOnSignal(SIGHUP);
-    } else if (result == KEY_CODE_YES) {
-      queueKeyCode(static_cast<int>(wc));
-    } else {
-      queueCharacter(static_cast<wchar_t>(wc));
-    }
     if (!queue_.empty()) {
       InputEvent e = queue_.front();
       queue_.pop_front();
       return e;
     }
-    if (timeoutMs == 0 || (timeoutMs > 0 && monotonicSeconds() >= deadline)) return std::nullopt;
+    double now = monotonicSeconds();
+    int wait = timeoutMs < 0 ? -1 : std::max(0, static_cast<int>((deadline - now) * 1000.0 + 0.999));
+    if (decoder_.pending()) {
+      double flushAt = lastByteTime_ + decoder_.pendingWait();
+      int flushIn = std::max(0, static_cast<int>((flushAt - now) * 1000.0 + 0.999));
+      wait = wait < 0 ? flushIn : std::min(wait, flushIn);
+    }
+    switch (waitForBytes(wait)) {
+      case ByteWait::Resized: queueResize(); break;
+      case ByteWait::Ready: readBytes(); break;
+      case ByteWait::Timeout:
+        if (decoder_.pending() && monotonicSeconds() >= lastByteTime_ + decoder_.pendingWait())
+          queueDecoded(decoder_.flush());
+        else if (timeoutMs >= 0 && monotonicSeconds() >= deadline && queue_.empty())
+          return std::nullopt;
+        break;
+    }
   }
 }
 
-void NcursesTerminal::queueCommand(int commandCode) {
+void NcursesTerminal::readBytes() {
+  unsigned char bytes[256];
+  ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminateOnSignal(SIGHUP);  // the terminal went away
+  if (n <= 0) return;
+  double now = monotonicSeconds();
+  for (ssize_t i = 0; i < n; ++i) {
+    queueDecoded(decoder_.feed(bytes[i], now - lastByteTime_));
+    lastByteTime_ = now;
+  }
+}
+
+void NcursesTerminal::queueResize() {
+  g_resized = 0;
+  int rows = 0, cols = 0;
+  if (ttySize(rows, cols)) resize_term(rows, cols);
   InputEvent e;
-  e.key = pcKeyText(commandCode);
+  e.kind = InputEvent::Kind::Resize;
   queue_.push_back(e);
 }
 
-void NcursesTerminal::queueKeyCode(int code) {
-  if (code == KEY_RESIZE) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::Resize;
-    queue_.push_back(e);
-    return;
-  }
-  if (code == KEY_MOUSE) {
-    queueMouse();
-    return;
-  }
-  auto found = keyCodes_.find(code);
-  if (found != keyCodes_.end()) queueCommand(found->second);
-}
-
-void NcursesTerminal::queueCharacter(wchar_t character) {
-  if (character == 27) {
-    // Esc alone, or Alt + a key when the next byte is already here.
-    wtimeout(stdscr, 0);
-    wint_t next = 0;
-    int result = wget_wch(stdscr, &next);
-    if (result == ERR) {
-      queueCommand(27);
-    } else if (result == KEY_CODE_YES) {
-      queueKeyCode(static_cast<int>(next));  // Alt + a cursor key acts as the key
-    } else if (auto alt = altKeyFor(static_cast<char32_t>(next))) {
-      queueCommand(*alt);
-    } else {
-      queueCommand(27);
-      queueCharacter(static_cast<wchar_t>(next));
+void NcursesTerminal::queueDecoded(const std::vector<DecodedInput>& inputs) {
+  for (const DecodedInput& in : inputs) {
+    if (in.kind == DecodedInput::Kind::Key) {
+      InputEvent e;
+      e.key = pcKeyText(in.command);
+      queue_.push_back(e);
+      continue;
     }
-    return;
+    MouseAction action = MouseAction::Other;
+    if (in.motion) action = MouseAction::Motion;
+    else if (in.button == 64) action = MouseAction::WheelUp;
+    else if (in.button == 65) action = MouseAction::WheelDown;
+    else if (!in.release && in.button == 0) action = MouseAction::LeftPress;
+    else if (!in.release && in.button == 2) action = MouseAction::RightPress;
+    for (const InputEvent& e : eventsForMouse(action, in.row, in.col, motionOn_)) queue_.push_back(e);
   }
-  if (auto command = keyForCharacter(static_cast<char32_t>(character), !utf8_)) queueCommand(*command);
-}
-
-void NcursesTerminal::queueMouse() {
-  MEVENT event{};
-  if (getmouse(&event) != OK) return;
-  MouseAction action = MouseAction::Other;
-  mmask_t state = event.bstate;
-  bool released = (state & BUTTON1_RELEASED) != 0;
-  if (state & (BUTTON1_PRESSED | BUTTON1_CLICKED)) {
-    action = MouseAction::LeftPress;
-    leftDown_ = !released && (state & BUTTON1_PRESSED);
-  } else if (released) {
-    // A press and its release read together come as the release alone.
-    if (!leftDown_) action = MouseAction::LeftPress;
-    leftDown_ = false;
-  } else if (state & (BUTTON3_PRESSED | BUTTON3_CLICKED)) action = MouseAction::RightPress;
-  else if (state & BUTTON4_PRESSED) action = MouseAction::WheelUp;
-  else if (state & BUTTON5_PRESSED) action = MouseAction::WheelDown;
-  else if (state & REPORT_MOUSE_POSITION) action = MouseAction::Motion;
-  for (const InputEvent& e : eventsForMouse(action, event.y + 1, event.x + 1, motionOn_)) queue_.push_back(e);
 }
 
 bool NcursesTerminal::inputPending(int timeoutMs) {
@@ -571,6 +749,7 @@ void NcursesTerminal::runShell() {
     curs_set(1);
     refresh();
     endwin();
+    if (xtermMouse_) writeOut(kMetaSendsEscapeOff);
     // The shell starts on the bottom row of the page, where the console left its cursor.
     writeOut(moveTo(std::max(1, std::min(last_.rows, LINES)) - 1, 0));
   }
@@ -581,9 +760,11 @@ void NcursesTerminal::runShell() {
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
+  ExitCommands exitCommands;
   pid_t child = fork();
   if (child == 0) {
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGPIPE}) signal(s, SIG_DFL);
+    exitCommands.putOnPath();
     execl(shell, shell, static_cast<char*>(nullptr));
     fprintf(stderr, "vuex: cannot start the shell %s: %s\n", shell, strerror(errno));
     _exit(127);
@@ -592,6 +773,7 @@ void NcursesTerminal::runShell() {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    takeTerminalBack();
   }
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
@@ -600,6 +782,7 @@ void NcursesTerminal::runShell() {
     curs_set(0);
     clearok(curscr, TRUE);
     refresh();
+    if (xtermMouse_) writeOut(kMetaSendsEscapeOn);
     if (motion) writeMotionMode(true, true);
     flushinp();  // keys typed in the shell are not for the viewer
   }
@@ -615,6 +798,9 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
   const char* bold = capability("bold");
   const char* blink = capability("blink");
   const char* rev = capability("rev");
+  const char* acscValue = capability("acsc");
+  std::string acsc = acscValue ? acscValue : "";
+  std::string enterLineDrawing = capabilityOutput("smacs"), exitLineDrawing = capabilityOutput("rmacs");
   std::string out;
   int current = -1;
   for (int r = 1; r <= screen.rows; ++r) {
@@ -624,49 +810,38 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
       if (cell.attr != current) {
         current = cell.attr;
         int fg = current & 15, bg = (current >> 4) & 7;
-        if (sgr0) out += sgr0;
-        if (blink && (current & 0x80)) out += blink;
+        out += padded(sgr0);
+        if (blink && (current & 0x80)) out += padded(blink);
         if (colorMode_ > 0 && setaf && setab) {
-          int ansiFg = kAnsiOfPc[fg & 7] + (colorMode_ == 16 ? (fg & 8) : 0);
-          if (colorMode_ == 8 && (fg & 8) && bold) out += bold;
-          out += tiparm(setaf, ansiFg);
-          out += tiparm(setab, static_cast<int>(kAnsiOfPc[bg]));
+          Palette palette = colorMode_ == 16 ? palette_ : Palette::Ansi16;
+          if (colorMode_ == 8 && (fg & 8) && bold) out += padded(bold);
+          out += padded(tiparm(setaf, terminalColor(colorMode_ == 16 ? fg : fg & 7, palette)));
+          out += padded(tiparm(setab, terminalColor(bg, palette)));
         } else {
-          if (bg != 0 && rev) out += rev;
-          if ((fg & 8) && bold) out += bold;
+          if (bg != 0 && rev) out += padded(rev);
+          if ((fg & 8) && bold) out += padded(bold);
         }
       }
-      auto override = screen.glyphOverrides.find(cell.ch);
-      char32_t glyph = override != screen.glyphOverrides.end() ? blockElementFor(override->second)
-                                                               : cp437ToUnicode(cell.ch);
-      if (!utf8_ && glyph > 126) glyph = U'?';
-      appendUtf8(out, glyph);
+      bool lineDrawing = false;
+      char32_t glyph = shownGlyph(screen, cell, lineDrawing);
+      if (lineDrawing)
+        out += lineDrawingOutput(static_cast<char>(glyph), acsc, enterLineDrawing, exitLineDrawing);
+      else
+        appendUtf8(out, glyph);
     }
   }
-  if (sgr0) out += sgr0;
+  out += padded(sgr0);
   writeOut(out);
 }
 
 void NcursesTerminal::leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) {
   if (!fullScreen_ || left_) return;
   last_ = screen;
+  leaveRow_ = cursorRow;
+  leaveCol_ = cursorCol;
   drawScreen(screen);
-  if (motionOn_) writeMotionMode(false, false);
   left_ = true;
-  curs_set(1);
-  refresh();
-  endwin();
-  if (hadAltScreen_) repaintAfterEndwin(screen);
-  int termRows = LINES, termCols = COLS;
-  int row = std::clamp(cursorRow, 1, std::max(1, termRows));
-  int col = std::clamp(cursorCol, 1, std::max(1, termCols));
-  std::string tail = moveTo(row - 1, col - 1);
-  if (const char* cnorm = capability("cnorm")) tail += cnorm;
-  writeOut(tail);
-  if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedModes);
-  for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
-  for (int s : kCrashSignals) installHandler(s, SIG_DFL, 0);
-  g_crashResetLength = 0;
+  unwind();
   if (g_active == this) g_active = nullptr;
 }
 

@@ -3,14 +3,17 @@
 #pragma once
 
 #include <deque>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "viewer/key_decoder.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/screen_glyphs.h"
 #include "viewer/terminal.h"
+#include "viewer/terminal_palette.h"
 
 namespace vuex {
 
@@ -36,15 +39,29 @@ class NcursesTerminal : public Terminal {
   void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
 
  private:
+  // The steps of entering full screen; each pushes its undo.
+  void saveTerminalModes();
+  void takeSignals();
+  void startCurses();
+  void keepNormalScreen();
+  void startMouse();
   void setUpKeys();
+  void askForEscapeBeforeAlt();
+  void armCrashReset();
+  void endCurses();
+  void unwind();  // runs the undos in reverse order
   void setUpColors();
   void drawScreen(const ScreenBuffer& screen);
+  static int textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next);
+  void scrollTextArea(int shift);
   void drawSizeNotice(const ScreenBuffer& screen);
+  char32_t shownGlyph(const ScreenBuffer& screen, const Cell& cell, bool& lineDrawing) const;
+  enum class ByteWait { Ready, Timeout, Resized };
+  ByteWait waitForBytes(int timeoutMs);
   std::optional<InputEvent> readEvent(int timeoutMs);
-  void queueKeyCode(int ncursesKey);
-  void queueCharacter(wchar_t character);
-  void queueMouse();
-  void queueCommand(int commandCode);
+  void readBytes();
+  void queueResize();
+  void queueDecoded(const std::vector<DecodedInput>& inputs);
   [[noreturn]] void terminateOnSignal(int signalNumber);
   // keepPresses: press reports stay on (while viewing); off before endwin.
   void writeMotionMode(bool on, bool keepPresses);
@@ -56,14 +73,17 @@ class NcursesTerminal : public Terminal {
   bool left_ = false;
   bool mouseOk_ = false;
   bool motionOn_ = false;
-  bool leftDown_ = false;  // a left press was reported and its release not yet
   bool xtermMouse_ = false;    // the terminal speaks xterm mouse modes (motion needs mode 1003)
   bool utf8_ = true;           // the locale can show the Unicode glyphs
   bool hadAltScreen_ = false;  // the terminal description had smcup, which we blanked
   int colorMode_ = 0;          // 0 none, 8 or 16 colours
+  Palette palette_ = Palette::Ansi16;  // with 16 colours or more: which numbers show the PC's
   bool pairZeroSwap_ = false;  // 8-colour terminals: grey on black lives in pair 0
   std::optional<bool> mouseBeforeScreen_;
-  std::map<int, int> keyCodes_;  // ncurses key code -> command code
+  std::vector<std::function<void()>> undo_;  // what leaving runs, last first
+  int leaveRow_ = 1, leaveCol_ = 1;           // where leaving puts the cursor
+  KeyDecoder decoder_;
+  double lastByteTime_ = 0;      // when the last input byte came
   std::deque<InputEvent> queue_;
   ScreenBuffer last_;            // the buffer last presented
   bool presentedOnce_ = false;

@@ -48,7 +48,7 @@ void updateRuler(Program& program) {
 // Reloads the read-ahead window when the page starting at start would leave it.
 static void updateWindow(Program& program, int32_t start) {
   ViewState& view = program.view;
-  int32_t span = view.pageStep == 20 ? 4000 : 5000;
+  int32_t span = view.pageStep <= 20 ? 4000 : 5000;
   if (start >= view.windowFirst && static_cast<int64_t>(start) + span <= view.windowLast) return;
   view.windowFirst = std::max<int32_t>(start - 1000, 0);
   long size = std::clamp<long>(program.console.freeTextMemory() - 12000, 6000, 25000);
@@ -86,6 +86,22 @@ static void drawLine(Program& program, int k) {
   }
 }
 
+std::string fitStatusLine(std::string status, std::string_view templ) {
+  // An overflowing number field ("%" and all its digits) must not wrap the
+  // last row and scroll the screen, nor lose a digit: the closing "=" go
+  // first, then the title field (the template's first field) from its end:
+  // the blanks that pad it, and only then the end of a title that fills it.
+  constexpr size_t kWidth = kScreenColumns;
+  while (status.size() > kWidth && status.back() == '=') status.pop_back();
+  size_t fieldFirst = templ.find('\\');
+  size_t fieldLast = fieldFirst == std::string_view::npos ? fieldFirst : templ.find('\\', fieldFirst + 1);
+  if (fieldLast != std::string_view::npos && fieldLast < status.size()) {
+    for (size_t pos = fieldLast + 1; status.size() > kWidth && pos > fieldFirst; --pos) status.erase(pos - 1, 1);
+  }
+  if (status.size() > kWidth) status.resize(kWidth);
+  return status;
+}
+
 void drawPage(Program& program) {
   ViewState& view = program.view;
   ConsoleServices& console = program.console;
@@ -99,12 +115,10 @@ void drawPage(Program& program) {
     console.writeText(view.rulerLine, 1, 1, colors.status.attribute);
   }
   console.moveCursor(view.pageStep + 5, 1);
-  // An overflowing number field ("%" and all its digits) must not wrap the
-  // last row and scroll the screen: the status line is cut at column 80.
   std::string status = formatTemplate(program.statusTemplate,
                                       {program.document.title, program.document.dateText, view.topLine,
                                        program.document.lineCount, view.leftColumn, program.document.longestLine});
-  console.printText(status.substr(0, kScreenColumns), false);
+  console.printText(fitStatusLine(status, program.statusTemplate), false);
   if (program.mouseButtons > 0 && view.rulerOn == 0) {
     console.mouseShow();
     auto [row, col] = console.mousePosition();

@@ -92,6 +92,12 @@ constexpr SequenceKey kSequenceKeys[] = {
     {"\033[6;5~", ext(scan::CtrlPgDn)},  {"\033[6^", ext(scan::CtrlPgDn)},
     {"\033[1;5H", ext(scan::CtrlHome)},  {"\033[7^", ext(scan::CtrlHome)},
     {"\033[1;5F", ext(scan::CtrlEnd)},   {"\033[8^", ext(scan::CtrlEnd)},
+    // The numeric keypad in application mode: the grey keys are their
+    // characters, the digits digits, the middle key the PC's keypad 5.
+    {"\033Ok", '+'}, {"\033Om", '-'}, {"\033Oo", '/'}, {"\033Oj", '*'}, {"\033On", '.'},
+    {"\033Ol", ','}, {"\033OX", '='}, {"\033OM", 13},  {"\033Op", '0'}, {"\033Oq", '1'},
+    {"\033Or", '2'}, {"\033Os", '3'}, {"\033Ot", '4'}, {"\033Ou", '5'}, {"\033Ov", '6'},
+    {"\033Ow", '7'}, {"\033Ox", '8'}, {"\033Oy", '9'}, {"\033OE", ext(76)}, {"\033[E", ext(76)},
 };
 
 // PC Alt scan codes of the letters a to z.

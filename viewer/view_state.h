@@ -22,7 +22,8 @@ struct ColorScheme {
 struct ViewState {
   int topLine = 0;       // document line shown in row 2
   int leftColumn = 0;    // document column shown in screen column 1
-  int pageStep = 20;     // 20, 38 or 45; the screen has pageStep + 5 rows
+  int pageStep = 20;     // 19, 20, 38 or 45; the screen has pageStep + 5 rows
+  int startPageStep = 20;  // the start height: 19 on a terminal of exactly 24 rows, else 20
   int rulerOn = 0;       // row 1 shows the ruler instead of the legend
   std::string rulerBase;  // 89-character pattern built at start
   std::string rulerLine;  // the ruler as last built

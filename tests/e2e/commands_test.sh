@@ -42,7 +42,7 @@ pass "go to a line, + lines"
 
 # Mark the top line, then the bottom line: lines 17 to 39 in the marked colours.
 send M-m
-wait_until "marked colours on row 2" 10 colored_row_has 2 $'\e[47mline 17 alpha'
+wait_until "marked colours on row 2" 10 colored_row_has 2 $'\e[48;5;248mline 17 alpha'
 
 send M-b
 # tmux writes only colour changes: rows 3 to 24 continue the marked colours of row 2.
@@ -50,7 +50,7 @@ wait_until "line 39 on row 24" 10 colored_row_has 24 "line 39 alpha"
 for r in 3 24; do
   screen_colors | sed -n "${r}p" | grep -qF $'\e[40m' && fail "row $r left the marked colours: $(screen_colors | sed -n "${r}p" | cat -v)"
 done
-colored_row_has 2 $'\e[47mline 17 alpha' || fail "row 2 not in the marked colours"
+colored_row_has 2 $'\e[48;5;248mline 17 alpha' || fail "row 2 not in the marked colours"
 pass "Alt-M and Alt-B mark lines 17 to 39"
 
 # Help shows the range; any key takes it away.
@@ -66,7 +66,7 @@ pass "help screen with the marked range"
 send /; wait_for_row 25 '^Search for what character string\?$'
 send_literal beta; send Enter
 wait_for_row 25 "$(status_top 50)"
-colored_row_has 2 $'\e[93m\e[46mBeta' || fail "hit not highlighted: $(screen_colors | sed -n 2p | cat -v)"
+colored_row_has 2 $'\e[38;5;227m\e[48;5;37mBeta' || fail "hit not highlighted: $(screen_colors | sed -n 2p | cat -v)"
 send F3; wait_for_row 25 "$(status_top 70)"
 expect_row 2 '^line 70 and bEtA again' "F3 finds the next occurrence"
 send F9; wait_for_row 25 "$(status_top 50)"

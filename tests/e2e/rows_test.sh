@@ -36,10 +36,10 @@ wait_for_row 25 '^==Rows'
 for r in 26 40 50; do expect_row $r '^$' "row $r is blank after going back to 25 rows"; done
 send Escape
 expect_eq "$(exit_status)" 0 "exit status"
-expect_row 24 '^PROMPT>' "the prompt starts on row 24 after 25 rows"
+expect_row 25 '^PROMPT>' "the prompt starts on row 25 after 25 rows"
 pass "50 rows and the logo glyphs"
 
-# 43 rows: EGA height only; leaving at 43 rows blanks row 43 and puts the prompt on row 42.
+# 43 rows: EGA height only; leaving at 43 rows blanks row 43 and puts the prompt there.
 start_pane 80 45 "$E2E_DIR/rows"
 wait_for_row 25 '^==Rows'
 expect_row 2 '^logo ▌▐α end$' "no logo below 50 rows"
@@ -49,8 +49,8 @@ expect_row 42 '^Line 41$' "43 rows show 41 lines"
 send Escape
 expect_eq "$(exit_status)" 0 "exit status"
 wait_for_text "PROMPT>"
-expect_row 42 '^PROMPT>' "the prompt starts on row 42 after 43 rows"
-expect_row 43 '^$' "row 43 is blank after leaving"
+expect_row 42 '^Line 41$' "the last text line stays after leaving"
+expect_row 43 '^PROMPT> *$' "the prompt starts on the blanked row 43 after 43 rows"
 pass "43 rows"
 
 # Too short for more than 25: Alt-E stays at 25 rows.

@@ -43,6 +43,31 @@ send Escape
 expect_eq "$(exit_status)" 0 "exit status after the shell and Esc"
 expect_sane_stty
 
+# EXIT, in any case, returns as exit does, in whichever shell; the helper
+# directory it lives in is gone afterwards.
+shell_prompt_shown() { screen | grep -qE '[$#] *$'; }
+for shell in /bin/sh /bin/bash /bin/dash; do
+  [ -x "$shell" ] || { echo "skip: $shell is not installed"; continue; }
+  for word in EXIT Exit eXiT; do
+    start_pane 80 25 env SHELL="$shell" PS1='SHELL$ ' HOME="$E2E_DIR" TMPDIR="$E2E_DIR" "$program"
+    wait_for_row 25 '^==VUEX manual'
+    send M-j
+    wait_for_text "Type EXIT to return to VUEX"
+    # The system's startup files may set their own prompt: wait for any prompt.
+    wait_until "a shell prompt" 10 shell_prompt_shown
+    send "$word" Enter
+    wait_for_row 1 '^== \[F1=Help\]'
+    wait_for_row 25 '^==VUEX manual'
+    screen | grep -q "command not found" && fail "$shell did not know $word"
+    send Down
+    wait_for_row 25 'Line +2:'
+    ls -d "$E2E_DIR"/vuex-exit.* >/dev/null 2>&1 && fail "the EXIT helper directory was left behind"
+    send Escape
+    expect_eq "$(exit_status)" 0 "exit status after $word in $shell"
+  done
+  pass "EXIT in $shell returns to the viewer"
+done
+
 start_pane 80 25 env SHELL=/nonexistent/shell "$program"
 wait_for_row 25 '^==VUEX manual'
 send M-j

@@ -22,7 +22,9 @@ line_count() { row 25 | sed -E 's/.*Line +[0-9]+: *([0-9]+) Col.*/\1/'; }
 start_pane 80 25 "$program"
 wait_for_row 25 "$(status_re 1)"
 expect_row 1 "$legend_mouse" "legend line (mouse variant: xterm-256color reports a mouse)"
-screen_colors | head -1 | grep -q $'^\e\\[97m\e\\[44m==' || fail "legend not bright white on blue: $(screen_colors | head -1 | cat -v)"
+# On a 256-colour terminal the PC colours are the VGA palette's (blue 0000AA is
+# entry 19); VUEX_PALETTE=terminal keeps the terminal's own 16 colours.
+screen_colors | head -1 | grep -q $'^\e\\[97m\e\\[48;5;19m==' || fail "legend not bright white on VGA blue: $(screen_colors | head -1 | cat -v)"
 expect_eq "$(pane_format '#{alternate_on} #{cursor_flag}')" "0 0" "viewing uses the normal screen with the cursor hidden"
 n=$(line_count)
 [ "$n" -gt 46 ] || fail "the manual should have more than two pages, status says $n lines"
@@ -59,15 +61,14 @@ send Escape
 expect_eq "$(exit_status)" 0 "exit status after Esc"
 wait_for_text "PROMPT>"
 after=$(screen)
-expect_eq "$(echo "$after" | sed -n 1,23p)" "$(echo "$before" | sed -n 1,23p)" "rows 1-23 of the last page stay on the terminal"
-expect_row 24 "^PROMPT>" "the shell prompt starts on row 24"
-expect_row 25 "^$" "the status row is blank after leaving"
+expect_eq "$(echo "$after" | sed -n 1,24p)" "$(echo "$before" | sed -n 1,24p)" "rows 1-24 of the last page stay on the terminal"
+expect_row 25 "^PROMPT> *$" "the shell prompt starts on the blanked status row"
 expect_sane_stty
 expect_modes_restored
-pass "Esc leaves with status 0, last page visible, prompt on row 24, terminal sane"
+pass "Esc leaves with status 0, last page visible, prompt on row 25, terminal sane"
 
-# ---- signals restore the terminal ------------------------------------------
-for sig in TERM HUP INT; do
+# ---- every terminating signal restores the terminal -----------------------
+for sig in TERM HUP INT QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR; do
   start_pane 80 25 "$program"
   wait_for_row 25 "$(status_re 1)"
   send NPage; wait_for_row 25 "$(status_re 21)"

@@ -37,6 +37,9 @@ def apply(params, state):
         elif c in (38, 48) and i + 2 < len(codes) and codes[i + 1] == 5:
             state["fg" if c == 38 else "bg"] = f"{c}:5:{codes[i + 2]}"
             i += 2
+        elif c in (38, 48) and i + 4 < len(codes) and codes[i + 1] == 2:
+            state["fg" if c == 38 else "bg"] = f"{c}:2:" + ":".join(map(str, codes[i + 2:i + 5]))
+            i += 4
         i += 1
 
 

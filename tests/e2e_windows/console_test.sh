@@ -83,7 +83,9 @@ settle() {
   pass "$1: the same 25 rows in the same colours"
 }
 
-start_side linux "$E2E_DIR/linux/doc"
+# The Linux program in the terminal's own 16 colours, as wine's console shows
+# the attribute bytes (not the VGA palette it would choose on this terminal).
+start_side linux env VUEX_PALETTE=terminal "$E2E_DIR/linux/doc"
 start_side windows wine "$E2E_DIR/windows/DOC.EXE"
 status_top() { echo "^==Side by side .* Line {1,5}$1:   60 Col "; }
 # The first start of wine may set up its configuration: allow for it.
