@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -21,8 +23,7 @@ namespace {
 
 constexpr WORD kNoticeAttribute = 0x4F;  // bright white on red
 
-// The console as it was before the viewer took it, for every way out:
-// Esc, a fatal error, Ctrl-C or Ctrl-Break from another process, closing the window.
+// The console as it was before the viewer took it.
 struct SavedConsole {
   HANDLE input = INVALID_HANDLE_VALUE;
   HANDLE output = INVALID_HANDLE_VALUE;
@@ -31,36 +32,42 @@ struct SavedConsole {
   CONSOLE_CURSOR_INFO cursor{};
   CONSOLE_SCREEN_BUFFER_INFO buffer{};
   UINT outputCodePage = 0;
-  bool resized = false;  // the buffer and window were changed for more rows
 };
-
 SavedConsole g_saved;
-std::atomic<bool> g_holding{false};  // the console is in the viewer's modes
-CRITICAL_SECTION g_restoreLock;
-bool g_lockReady = false;
 
-void restoreConsole() {
-  if (!g_holding.exchange(false)) return;
-  if (g_saved.resized) {
-    // Window first when it shrinks, so the buffer is never smaller than it.
-    SetConsoleWindowInfo(g_saved.output, TRUE, &g_saved.buffer.srWindow);
-    SetConsoleScreenBufferSize(g_saved.output, g_saved.buffer.dwSize);
-    SetConsoleWindowInfo(g_saved.output, TRUE, &g_saved.buffer.srWindow);
+// Full screen is entered in named steps; each step that changes the console
+// pushes what undoes it, and every way out (Esc, a fatal error, the exit of
+// the process, Ctrl-Break, closing the window) runs the undos in reverse
+// order. The console's control events come on a thread of their own: the
+// lock keeps the undos from running twice at once.
+std::vector<std::function<void()>> g_undo;
+CRITICAL_SECTION g_undoLock;
+std::once_flag g_lockReady;
+std::atomic<bool> g_holding{false};  // the console is in the viewer's modes
+
+void unwindConsole() {
+  EnterCriticalSection(&g_undoLock);
+  while (!g_undo.empty()) {
+    std::function<void()> step = std::move(g_undo.back());
+    g_undo.pop_back();
+    step();
   }
-  SetConsoleMode(g_saved.input, g_saved.inputMode);
-  SetConsoleMode(g_saved.output, g_saved.outputMode);
-  SetConsoleCursorInfo(g_saved.output, &g_saved.cursor);
-  SetConsoleTextAttribute(g_saved.output, g_saved.buffer.wAttributes);
-  if (g_saved.outputCodePage != 0) SetConsoleOutputCP(g_saved.outputCodePage);
+  g_holding = false;
+  LeaveCriticalSection(&g_undoLock);
 }
 
-// Ctrl-C arrives as a key while viewing; Ctrl-Break, closing the window, log-off
-// and shutdown end the program with the console given back first.
+void pushUndo(std::function<void()> step) {
+  EnterCriticalSection(&g_undoLock);
+  g_undo.push_back(std::move(step));
+  LeaveCriticalSection(&g_undoLock);
+}
+
+// Ctrl-C is ignored while viewing (the console gives it as a key when it
+// can); Ctrl-Break, closing the window, log-off and shutdown end the program
+// with the console given back first.
 BOOL WINAPI onConsoleControl(DWORD event) {
   if (event == CTRL_C_EVENT && g_holding) return TRUE;
-  if (g_lockReady) EnterCriticalSection(&g_restoreLock);
-  restoreConsole();
-  if (g_lockReady) LeaveCriticalSection(&g_restoreLock);
+  unwindConsole();
   ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 129);
 }
 
@@ -92,10 +99,7 @@ void writeBytes(HANDLE handle, std::string_view bytes) {
 }  // namespace
 
 ConsoleTerminal::ConsoleTerminal() {
-  if (!g_lockReady) {
-    InitializeCriticalSection(&g_restoreLock);
-    g_lockReady = true;
-  }
+  std::call_once(g_lockReady, [] { InitializeCriticalSection(&g_undoLock); });
 }
 
 ConsoleTerminal::~ConsoleTerminal() {
@@ -127,21 +131,19 @@ void ConsoleTerminal::writePlain(std::string_view text) {
   writeBytes(out, lines);
 }
 
-void ConsoleTerminal::takeModes() {
-  // Quick-edit off (it would hold the program while text is selected), mouse
-  // and window records on, Ctrl-C as a key.
-  SetConsoleMode(g_saved.input, ENABLE_EXTENDED_FLAGS | ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT);
-  SetConsoleMode(g_saved.output, ENABLE_PROCESSED_OUTPUT);
-  CONSOLE_CURSOR_INFO hidden = g_saved.cursor;
-  hidden.bVisible = FALSE;
-  SetConsoleCursorInfo(g_saved.output, &hidden);
-  g_holding = true;
-}
-
 void ConsoleTerminal::enterFullScreen() {
   if (fullScreen_) return;
   HANDLE in = inputHandle(), out = outputHandle();
   if (!isConsole(in) || !isConsole(out)) throw std::runtime_error("standard input and output must be a console");
+  unwindConsole();
+  saveConsole(in, out);
+  takeConsole();
+  static bool exitHook = false;
+  if (!exitHook) exitHook = std::atexit(unwindConsole) == 0;
+  fullScreen_ = true;
+}
+
+void ConsoleTerminal::saveConsole(HANDLE in, HANDLE out) {
   g_saved.input = in;
   g_saved.output = out;
   GetConsoleMode(in, &g_saved.inputMode);
@@ -149,11 +151,45 @@ void ConsoleTerminal::enterFullScreen() {
   GetConsoleCursorInfo(out, &g_saved.cursor);
   GetConsoleScreenBufferInfo(out, &g_saved.buffer);
   g_saved.outputCodePage = GetConsoleOutputCP();
-  g_saved.resized = false;
+}
+
+// The steps after the save; the shell gives the console back and they run again.
+void ConsoleTerminal::takeConsole() {
+  catchControlEvents();
+  takeInput();
+  takeOutput();
+  hideCursor();
+  g_holding = true;
+}
+
+void ConsoleTerminal::catchControlEvents() {
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
-  takeModes();
-  std::atexit([] { restoreConsole(); });
-  fullScreen_ = true;
+  pushUndo([] { SetConsoleCtrlHandler(onConsoleControl, FALSE); });
+}
+
+// Quick-edit off (it would hold the program while text is selected), mouse
+// and window records on, Ctrl-C as a key.
+void ConsoleTerminal::takeInput() {
+  SetConsoleMode(g_saved.input, ENABLE_EXTENDED_FLAGS | ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT);
+  pushUndo([] { SetConsoleMode(g_saved.input, g_saved.inputMode); });
+}
+
+// The page is written cell by cell; the colours and code page that plain
+// output had come back on leaving.
+void ConsoleTerminal::takeOutput() {
+  SetConsoleMode(g_saved.output, ENABLE_PROCESSED_OUTPUT);
+  pushUndo([] {
+    SetConsoleMode(g_saved.output, g_saved.outputMode);
+    SetConsoleTextAttribute(g_saved.output, g_saved.buffer.wAttributes);
+    if (g_saved.outputCodePage != 0) SetConsoleOutputCP(g_saved.outputCodePage);
+  });
+}
+
+void ConsoleTerminal::hideCursor() {
+  CONSOLE_CURSOR_INFO hidden = g_saved.cursor;
+  hidden.bVisible = FALSE;
+  SetConsoleCursorInfo(g_saved.output, &hidden);
+  pushUndo([] { SetConsoleCursorInfo(g_saved.output, &g_saved.cursor); });
 }
 
 int ConsoleTerminal::availableRows() {
@@ -177,7 +213,13 @@ void ConsoleTerminal::fitWindow(int rows) {
              static_cast<SHORT>(std::max<int>(info.dwSize.Y, rows))};
   SetConsoleScreenBufferSize(out, size);
   SMALL_RECT window{info.srWindow.Left, 0, info.srWindow.Right, static_cast<SHORT>(rows - 1)};
-  if (SetConsoleWindowInfo(out, TRUE, &window)) g_saved.resized = true;
+  SetConsoleWindowInfo(out, TRUE, &window);
+  pushUndo([] {
+    // The window first when it shrinks, so the buffer is never smaller than it.
+    SetConsoleWindowInfo(g_saved.output, TRUE, &g_saved.buffer.srWindow);
+    SetConsoleScreenBufferSize(g_saved.output, g_saved.buffer.dwSize);
+    SetConsoleWindowInfo(g_saved.output, TRUE, &g_saved.buffer.srWindow);
+  });
 }
 
 void ConsoleTerminal::present(const ScreenBuffer& screen) {
@@ -325,7 +367,7 @@ double ConsoleTerminal::secondsSinceMidnight() {
 void ConsoleTerminal::runShell() {
   bool viewing = fullScreen_ && !left_;
   if (viewing) {
-    restoreConsole();
+    unwindConsole();
     // The shell starts on the bottom row of the page.
     CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo();
     COORD bottom{info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + std::min(last_.rows, windowRows(info)) - 1)};
@@ -349,7 +391,8 @@ void ConsoleTerminal::runShell() {
   }
   SetConsoleCtrlHandler(nullptr, FALSE);
   if (viewing) {
-    takeModes();
+    takeConsole();
+    fitWindow(last_.rows);
     FlushConsoleInputBuffer(inputHandle());  // keys typed in the shell are not for the viewer
     queue_.clear();
     draw(last_, true);
@@ -362,9 +405,7 @@ void ConsoleTerminal::leave(const ScreenBuffer& screen, int cursorRow, int curso
   last_ = screen;
   left_ = true;
   CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo();
-  EnterCriticalSection(&g_restoreLock);
-  restoreConsole();
-  LeaveCriticalSection(&g_restoreLock);
+  unwindConsole();
   int row = std::clamp(cursorRow, 1, std::max(1, windowRows(info)));
   int col = std::clamp(cursorCol, 1, std::max(1, windowCols(info)));
   SetConsoleCursorPosition(outputHandle(), COORD{static_cast<SHORT>(info.srWindow.Left + col - 1),

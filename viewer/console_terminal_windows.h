@@ -36,10 +36,17 @@ class ConsoleTerminal : public Terminal {
   void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
 
  private:
-  bool readRecords(int timeoutMs);
+  // The steps of taking the console; each pushes its undo.
+  void saveConsole(void* input, void* output);
+  void takeConsole();
+  void catchControlEvents();
+  void takeInput();
+  void takeOutput();
+  void hideCursor();
   void fitWindow(int rows);
+
+  bool readRecords(int timeoutMs);
   void draw(const ScreenBuffer& screen, bool whole);
-  void takeModes();
 
   bool fullScreen_ = false;
   bool left_ = false;
