@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test check sanitize bench clean deps windows windows-check
+.PHONY: all build run test check sanitize bench clean deps install uninstall package windows windows-check
 
 all: build
 
@@ -37,7 +37,29 @@ bench: build
 	bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-win
+	rm -rf build build-sanitize build-fuzz build-package build-win
+
+# Installing: `make install` puts vuex, vuex-pack, vuexdoc and the manual pages
+# under PREFIX (default /usr/local), below DESTDIR when it is given; the
+# installed vuex-pack looks for the viewer under PREFIX. `make uninstall`
+# removes what the last install put there.
+PREFIX ?= /usr/local
+install:
+	@bash .ci/install-deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+uninstall:
+	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall
+
+# The Debian package, built for /usr in a build directory of its own.
+PACKAGE_BUILD ?= build-package
+package:
+	@bash .ci/install-deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # The Windows programs, cross-built with MinGW-w64 into build-win/bin:
 # vuex.exe, vuexdoc.exe (bound by the Linux vuex-pack) and vuex-pack.exe.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/case_name.h"
+
 namespace vuex {
 namespace {
 
@@ -30,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, RinstrTest,
                                            RinstrCase{"", "", 0}, RinstrCase{"XABX", "AB", 2},
                                            RinstrCase{"ABCA", "AB", 1}, RinstrCase{"ABXABYAB", "ABY", 4},
                                            RinstrCase{"AXAXA", "AXA", 3}, RinstrCase{"BAAAA", "B", 1},
-                                           RinstrCase{"AAAB", "AAB", 2}));
+                                           RinstrCase{"AAAB", "AAB", 2}),
+                         [](const ::testing::TestParamInfo<RinstrCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"find", word(info.param.text), "in", word(info.param.window)});
+                         });
 
 TEST(RinstrBytes, MatchesBytesFrom128Up) {
   std::string window = std::string("a\x98") + "b\x98" + "c";

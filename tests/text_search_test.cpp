@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "tests/case_name.h"
 #include "viewer/memory_terminal.h"
 
 namespace vuex {
@@ -125,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FoldCase{"one tHe two", "the", 5}, FoldCase{"THE end", "the", 1},
                       FoldCase{"at thE", "THE", 4}, FoldCase{"so The", "tHE", 4}, FoldCase{"x\x98z", "y", 2},
                       FoldCase{"x\xA6z", "a", 2}, FoldCase{"x\xA7z", "o", 2}, FoldCase{"x\xA6\x98z", "ay", 2},
-                      FoldCase{"x\x82z", "e", 0}, FoldCase{"x\x90z", "e", 0}, FoldCase{"x\x9Az", "u", 0}));
+                      FoldCase{"x\x82z", "e", 0}, FoldCase{"x\x90z", "e", 0}, FoldCase{"x\x9Az", "u", 0}),
+    [](const ::testing::TestParamInfo<FoldCase>& info) {
+      using namespace ::vuex::testing_names;
+      return join({"find", word(info.param.typed), "in", word(info.param.line)});
+    });
 
 TEST_F(SearchTest, NoOtherByteFrom128UpMatchesAnyPrintableCharacter) {
   std::string line;
@@ -196,7 +201,11 @@ TEST_P(SidewaysScroll, HitEndingRightOfColumn80EndsInScreenColumn80) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SidewaysScroll,
                          ::testing::Values(ScrollCase{74, 1, 75, 5}, ScrollCase{70, 30, 71, 1},
-                                           ScrollCase{71, 1, 72, 2}, ScrollCase{0, 50, 1, 1}));
+                                           ScrollCase{71, 1, 72, 2}, ScrollCase{0, 50, 1, 1}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"dots", number(info.param.dotsBefore), "left", number(info.param.priorLeft)});
+                         });
 
 TEST_F(SearchTest, F3FindsOverlappingOccurrencesOneAfterAnother) {
   load({"----", "AAAA", "----"});
@@ -235,7 +244,11 @@ TEST_P(F9, FindsTheLastOccurrenceEndingOneByteAfterTheLastHit) {
 INSTANTIATE_TEST_SUITE_P(Cases, F9,
                          ::testing::Values(PriorCase{"AA", "a", 1, 2}, PriorCase{"AB", "a", 1, 1},
                                            PriorCase{"BA", "a", 2, 2}, PriorCase{"ABAB", "ab", 3, 3},
-                                           PriorCase{"ABABA", "aba", 3, 1}, PriorCase{"ABCABC", "abc", 4, 1}));
+                                           PriorCase{"ABABA", "aba", 3, 1}, PriorCase{"ABCABC", "abc", 4, 1}),
+                         [](const ::testing::TestParamInfo<PriorCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"find", word(info.param.typed), "in", word(info.param.line)});
+                         });
 
 TEST_F(SearchTest, F9MovesBackOverEarlierLines) {
   load({"ABC one", "----", "ABC two", "----"});
@@ -267,7 +280,12 @@ TEST_P(LineBounds, HitIsPlacedOnItsLineWhateverFoundLineHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineBounds,
                          ::testing::Values(BoundCase{0, false}, BoundCase{3, false}, BoundCase{99, false},
-                                           BoundCase{-1, false}, BoundCase{9, true}, BoundCase{0, true}));
+                                           BoundCase{-1, false}, BoundCase{9, true}, BoundCase{0, true}),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"foundLine", number(info.param.foundLine),
+                                        info.param.forward ? "forward" : "backward"});
+                         });
 
 // ---- windows ----
 
@@ -298,7 +316,12 @@ TEST_P(ReadBoundary, OccurrenceInALineCrossingAWindowCutIsFound) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadBoundary,
                          ::testing::Values(BoundaryCase{6000, true}, BoundaryCase{6001, true},
                                            BoundaryCase{9150, false}, BoundaryCase{9149, false},
-                                           BoundaryCase{15140, true}, BoundaryCase{5, false}));
+                                           BoundaryCase{15140, true}, BoundaryCase{5, false}),
+                         [](const ::testing::TestParamInfo<BoundaryCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"position", number(info.param.covered),
+                                        info.param.forward ? "forward" : "backward"});
+                         });
 
 // One occurrence placed around a place where the reads beneath the windows
 // are cut: counted from the first text byte for a search from the top, from
@@ -338,7 +361,11 @@ TEST_P(ReadCuts, OccurrenceNearACutIsFoundInBothDirections) {
 }
 
 // Lines of 99 characters; one line of 700000 characters without a line end.
-INSTANTIATE_TEST_SUITE_P(Cases, ReadCuts, ::testing::Values(ReadCutCase{99, 7000}, ReadCutCase{700000, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, ReadCuts, ::testing::Values(ReadCutCase{99, 7000}, ReadCutCase{700000, 1}),
+                         [](const ::testing::TestParamInfo<ReadCutCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"lines", number(info.param.lineCount), "of", number(info.param.lineLength)});
+                         });
 
 TEST_F(SearchTest, HitInTheLastLineIsFound) {
   load({"----", "----", "the END"});
@@ -404,7 +431,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongLine,
                          ::testing::Values(LongLineCase{5998, true}, LongLineCase{11993, true},
                                            LongLineCase{69995, true}, LongLineCase{1, true},
                                            LongLineCase{63999, false}, LongLineCase{69995, false},
-                                           LongLineCase{1, false}, LongLineCase{40000, false}));
+                                           LongLineCase{1, false}, LongLineCase{40000, false}),
+                         [](const ::testing::TestParamInfo<LongLineCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"column", number(info.param.column),
+                                        info.param.forward ? "forward" : "backward"});
+                         });
 
 TEST_F(SearchTest, F3AndF9WalkTheOccurrencesOfALongLine) {
   std::string line(70000, 'x');
@@ -510,7 +542,13 @@ TEST_P(DirectionMark, StandsInTheLastCellWithTheBlinkBitSet) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DirectionMark,
                          ::testing::Values(MarkCase{20, true, 0x1F, 16, 0x9F}, MarkCase{20, false, 0x1F, 17, 0x9F},
-                                           MarkCase{38, true, 0x70, 16, 0xF0}, MarkCase{45, false, 0x9F, 17, 0x1F}));
+                                           MarkCase{38, true, 0x70, 16, 0xF0}, MarkCase{45, false, 0x9F, 17, 0x1F}),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) {
+                           using namespace ::vuex::testing_names;
+                           return join({"pageStep", number(info.param.pageStep),
+                                        info.param.forward ? "forward" : "backward", "status",
+                                        number(info.param.statusAttribute)});
+                         });
 
 }  // namespace
 }  // namespace vuex

@@ -327,8 +327,8 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
       {{"build", text, "-o", out, "--viewer", viewer, "--logo", dir.file("bad.add")}, 1, "bad.add: not a logo block"},
       {{"build", text, "--viewer", viewer}, 2, "-o OUTPUT is missing"},
       {{"build", text, text, "-o", out, "--viewer", viewer}, 2, "build takes one TEXTFILE"},
-      {{"build", text, "-o", out, "--colour", "red"}, 2, "unknown option --colour"},
-      {{"build", text, "-o"}, 2, "-o needs a value"},
+      {{"build", text, "-o", out, "--colour", "red"}, 2, "unknown option '--colour'"},
+      {{"build", text, "-o"}, 2, "option '--output' needs a value"},
       {{"build", text, "-o", out, "--encoding", "latin1"}, 2, "--encoding takes auto, utf-8 or cp437"},
       {{"build", text, "-o", out, "--tabs", "-1"}, 2, "--tabs takes"},
       {{"build", text, "-o", out, "--tabs", "8x"}, 2, "--tabs takes"},
@@ -342,7 +342,12 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
     EXPECT_EQ(run.status, c.status) << where << ": " << run.err;
     EXPECT_TRUE(run.err.starts_with("vuex-pack: ")) << run.err;
     EXPECT_TRUE(contains(run.err, c.message)) << run.err;
-    EXPECT_EQ(contains(run.err, "Usage: vuex-pack build"), c.status == 2) << run.err;
+    // Wrong usage: one line, then where to read more; never the whole help.
+    bool usage = c.status == 2;
+    std::string help = c.args.empty() || c.args[0] != "build" ? "vuex-pack --help" : "vuex-pack build --help";
+    EXPECT_EQ(run.err.ends_with("\nTry '" + help + "'.\n"), usage) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), usage ? 2 : 1) << run.err;
+    EXPECT_FALSE(contains(run.err, "Usage:")) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readBytes(out), "old contents") << where;
   }
@@ -356,11 +361,18 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
 }
 
 TEST(VuexPackCommand, HelpGoesToStandardOutput) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"build", "--help"}}) {
-    PackRun run = pack(args);
+  struct Case {
+    std::vector<std::string> args;
+    std::string begins;
+  } cases[] = {
+      {{"--help"}, "Usage: vuex-pack COMMAND"},
+      {{"help", "extract"}, "Usage: vuex-pack extract FILE"},
+      {{"build", "--help"}, "Usage: vuex-pack build TEXTFILE -o OUTPUT"},
+  };
+  for (const Case& c : cases) {
+    PackRun run = pack(c.args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out.starts_with("Usage: vuex-pack build TEXTFILE -o OUTPUT")) << run.out;
-    EXPECT_TRUE(contains(run.out, "emblem")) << run.out;
+    EXPECT_TRUE(run.out.starts_with(c.begins)) << run.out;
     EXPECT_EQ(run.err, "");
   }
 }
@@ -421,7 +433,7 @@ TEST(VuexPackPatch, RewritesFieldsInPlace) {
   } cases[] = {
       {{"patch", dir.file("P"), "--date", "far too long a date"}, 1, "at most 14"},
       {{"patch", dir.file("P")}, 2, "patch needs at least one of"},
-      {{"patch", dir.file("P"), "--logo", "x"}, 2, "unknown option --logo"},
+      {{"patch", dir.file("P"), "--logo", "x"}, 2, "unknown option '--logo'"},
       {{"patch", dir.file("doc.txt"), "--name", "X"}, 1, "neither ELF nor MZ"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
-// The vuex-pack command: binding a text into a copy of the viewer, showing
-// what a program file carries, patching its defaults fields, making emblems.
+// The vuex-pack commands build, info, patch and emblem, and the library
+// beneath them: binding a text into a copy of the viewer, showing what a
+// program file carries, patching its defaults fields.
 #include "tools/pack.h"
 
 #include <algorithm>
@@ -7,8 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <ctime>
@@ -18,7 +18,11 @@
 #include "document/builtin_document.h"
 #include "document/line_index.h"
 #include "document/program_file.h"
+#include "tools/input_file.h"
 #include "tools/pack_files.h"
+#include "tools/pack_commands.h"
+#include "tools/progress_line.h"
+#include "tools/viewer_lookup.h"
 #include "viewer/cp437.h"
 
 namespace vuex::pack {
@@ -35,67 +39,11 @@ constexpr size_t kScreenWidth = 80;
 constexpr size_t kViewerWindowColumns = 24000;
 constexpr size_t kWideLinesListed = 5;
 
-// Wrong usage: the message, then the usage text, exit status 2.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 std::string systemError() { return std::strerror(errno); }
 
-// The arguments of one command: options with a value, and the rest in order.
-struct Arguments {
-  std::map<std::string, std::string> options;
-  std::vector<std::string> positional;
-  std::vector<std::string> flags;
-  bool help = false;
-  bool flag(const std::string& name) const { return std::find(flags.begin(), flags.end(), name) != flags.end(); }
-};
-
-Arguments parseArguments(const std::vector<std::string>& args, size_t from,
-                         const std::vector<std::string>& valueOptions,
-                         const std::vector<std::string>& flagOptions = {}) {
-  Arguments parsed;
-  for (size_t i = from; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      parsed.help = true;
-      continue;
-    }
-    if (std::find(flagOptions.begin(), flagOptions.end(), arg) != flagOptions.end()) {
-      if (parsed.flag(arg)) throw UsageError(arg + " is given twice");
-      parsed.flags.push_back(arg);
-      continue;
-    }
-    if (arg.size() < 2 || arg[0] != '-') {
-      parsed.positional.push_back(arg);
-      continue;
-    }
-    std::optional<std::string> value;
-    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg.resize(eq);
-    }
-    if (std::find(valueOptions.begin(), valueOptions.end(), arg) == valueOptions.end())
-      throw UsageError("unknown option " + arg);
-    if (!value) {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      value = args[++i];
-    }
-    if (parsed.options.count(arg)) throw UsageError(arg + " is given twice");
-    parsed.options[arg] = *value;
-  }
-  return parsed;
-}
-
-std::optional<std::string> option(const Arguments& parsed, const std::string& name) {
-  auto found = parsed.options.find(name);
-  if (found == parsed.options.end()) return std::nullopt;
-  return found->second;
-}
-
-FieldValues fieldValues(const Arguments& parsed) {
+FieldValues fieldValues(const ParsedOptions& parsed) {
   FieldValues values;
-  for (int f = 0; f < 4; ++f) values[f] = option(parsed, kFieldOptions[f]);
+  for (int f = 0; f < 4; ++f) values[f] = parsed.value(std::string(kFieldOptions[f]).substr(2));  // without "--"
   return values;
 }
 
@@ -105,53 +53,38 @@ void checkFieldValues(const FieldValues& values) {
     if (values[f]) storedFieldValue(f, *values[f]);
 }
 
-std::string outputOption(const Arguments& parsed) {
-  std::optional<std::string> output = option(parsed, "-o");
-  if (!output) output = option(parsed, "--output");
+std::string outputOption(const ParsedOptions& parsed) {
+  std::optional<std::string> output = parsed.value("output");
   if (!output || output->empty()) throw UsageError("-o OUTPUT is missing");
   return *output;
 }
 
-TextOptions textOptions(const Arguments& parsed) {
+// An output that must be a file of its own: a program or a block.
+std::string outputFileOption(const ParsedOptions& parsed) {
+  std::string output = outputOption(parsed);
+  if (output == "-") throw UsageError("-o - (standard output) cannot take a program; name a file");
+  return output;
+}
+
+TextOptions textOptions(const ParsedOptions& parsed) {
   TextOptions text;
-  std::string encoding = option(parsed, "--encoding").value_or("auto");
+  std::string encoding = parsed.value("encoding").value_or("auto");
   if (encoding == "auto") text.encoding = Encoding::automatic;
   else if (encoding == "utf-8" || encoding == "utf8") text.encoding = Encoding::utf8;
   else if (encoding == "cp437") text.encoding = Encoding::cp437;
   else throw UsageError("--encoding takes auto, utf-8 or cp437, not \"" + encoding + "\"");
-  std::string unmappable = option(parsed, "--unmappable").value_or("translit");
+  std::string unmappable = parsed.value("unmappable").value_or("translit");
   if (unmappable == "translit") text.unmappable = Unmappable::transliterate;
   else if (unmappable == "error") text.unmappable = Unmappable::error;
   else if (unmappable == "question") text.unmappable = Unmappable::question;
   else throw UsageError("--unmappable takes translit, error or question, not \"" + unmappable + "\"");
-  if (std::optional<std::string> tabs = option(parsed, "--tabs")) {
+  if (std::optional<std::string> tabs = parsed.value("tabs")) {
     auto [end, error] = std::from_chars(tabs->data(), tabs->data() + tabs->size(), text.tabs);
     if (tabs->empty() || error != std::errc() || end != tabs->data() + tabs->size() || text.tabs < 0 ||
         text.tabs > 255)
       throw UsageError("--tabs takes a number of columns from 0 to 255, not \"" + *tabs + "\"");
   }
   return text;
-}
-
-// The viewer for a target: by default the one beside the running vuex-pack
-// (vuex.exe beside vuex-pack.exe). "linux" is vuex, "windows" is vuex.exe,
-// beside vuex-pack or, in a build tree, in the Windows build beside it
-// (build/bin/vuex-pack finds build-win/bin/vuex.exe).
-std::string defaultViewerPath(const std::string& target) {
-  fs::path self = runningProgramPath();
-  if (self.empty()) throw PackError("cannot find the viewer beside vuex-pack; name it with --viewer FILE");
-  fs::path directory = self.parent_path();
-  if (target.empty()) return (directory / ("vuex" + self.extension().string())).string();
-  if (target == "linux") return (directory / "vuex").string();
-  if (target != "windows") throw UsageError("--target takes linux or windows, not \"" + target + "\"");
-  std::vector<fs::path> places = {directory / "vuex.exe",
-                                  directory.parent_path().parent_path() / "build-win" / "bin" / "vuex.exe"};
-  for (const fs::path& place : places) {
-    std::error_code error;
-    if (fs::is_regular_file(place, error)) return place.string();
-  }
-  throw PackError("no Windows viewer vuex.exe beside vuex-pack or in " + places.back().parent_path().string() +
-                  " (make windows builds it); name it with --viewer FILE");
 }
 
 // Runs a step whose errors name a file.
@@ -223,7 +156,7 @@ std::string plural(size_t count, const std::string& word) {
 
 // The warnings about what the build changed or the viewer cannot show well.
 void warnAbout(const PreparedText& text, const std::string& textPath, std::ostream& err) {
-  std::string name = textPath == "-" ? "standard input" : textPath;
+  std::string name = fileName(textPath);
   if (text.changedCharacters > 0) {
     std::string line = "vuex-pack: warning: " + name + ": " + plural(text.changedCharacters, "character") +
                        " that code page 437 lacks changed: ";
@@ -262,111 +195,94 @@ void warnAbout(const PreparedText& text, const std::string& textPath, std::ostre
     err << "vuex-pack: warning: " << name << ": tabs are kept (--tabs 0); the viewer shows each as one character\n";
 }
 
-int runBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Arguments parsed = parseArguments(args, 1,
-                                    {"-o", "--output", "--name", "--title", "--date", "--options", "--logo",
-                                     "--viewer", "--target", "--encoding", "--tabs", "--unmappable"},
-                                    {"--binary"});
-  if (parsed.help) {
-    out << usageText();
-    return 0;
+// The build's progress on a terminal: preparing the lines is the first half,
+// writing them the second.
+class BuildProgress {
+ public:
+  BuildProgress(const std::string& output, const CommandStreams& streams)
+      : line_("vuex-pack: building " + output, streams.err, streams.progressShown) {}
+  Progress preparing() {
+    return [this](size_t done, size_t total) { line_.update(done, 2 * uint64_t{total}); };
   }
-  if (parsed.positional.size() != 1) throw UsageError("build takes one TEXTFILE (- for standard input)");
-  std::string output = outputOption(parsed);
+  Progress writing() {
+    return [this](size_t done, size_t total) { line_.update(total + uint64_t{done}, 2 * uint64_t{total}); };
+  }
+  void finish() { line_.finish(); }
+
+ private:
+  ProgressLine line_;
+};
+
+}  // namespace
+
+std::string fileName(const std::string& argument) { return argument == "-" ? "standard input" : argument; }
+
+int runBuild(const ParsedOptions& parsed, CommandStreams& streams) {
+  std::string output = outputFileOption(parsed);
   TextOptions readOptions = textOptions(parsed);
   FieldValues values = fieldValues(parsed);
-  const std::string& textPath = parsed.positional[0];
+  const std::string& textPath = parsed.files[0];
+  std::optional<std::string> logoPath = parsed.value("logo");
+  std::string viewerPath = parsed.value("viewer").value_or("");
+  int fromStdin = (textPath == "-") + (logoPath == "-") + (viewerPath == "-");
+  if (fromStdin > 1) throw UsageError("standard input (-) can be read only once");
   fillDefaultFields(values, textPath);
   checkFieldValues(values);
-  std::string viewerPath = option(parsed, "--viewer").value_or("");
-  std::optional<std::string> target = option(parsed, "--target");
-  if (target && !viewerPath.empty()) throw UsageError("--viewer and --target name the viewer twice; give one");
-  if (viewerPath.empty()) viewerPath = defaultViewerPath(target.value_or(""));
+  std::optional<std::string> target = parsed.value("target");
+  if (target && !viewerPath.empty()) throw UsageError("--viewer and --target both name the viewer; give one");
+  if (viewerPath.empty()) viewerPath = target ? viewerForTarget(*target) : defaultViewerPath();
   checkOutputIsNew(output, textPath, viewerPath);
+  BuildProgress progress(output, streams);
   std::string bytes = readFile(textPath);
-  if (!parsed.flag("--binary"))
+  if (!parsed.flag("binary"))
     if (std::optional<std::string> kind = binaryKind(bytes))
-      throw PackError(textPath + " looks like " + *kind + ", not a text; --binary binds it anyway");
-  PreparedText text = aboutFile(textPath, [&] { return prepareText(std::move(bytes), readOptions); });
+      throw PackError(fileName(textPath) + " looks like " + *kind + ", not a text; --binary binds it anyway");
+  PreparedText text =
+      aboutFile(fileName(textPath), [&] { return prepareText(std::move(bytes), readOptions, progress.preparing()); });
   ViewerFile viewer = readViewer(viewerPath);
   std::string logo = defaultLogoBlock();
-  if (std::optional<std::string> logoPath = option(parsed, "--logo")) {
+  if (logoPath) {
     logo = readFile(*logoPath);
-    aboutFile(*logoPath, [&] { checkLogoBlock(logo); });
+    aboutFile(fileName(*logoPath), [&] { checkLogoBlock(logo); });
   }
-  writeProgram(output, viewer, logo, text, values, lessUmask(kProgramMode));
-  warnAbout(text, textPath, err);
+  writeProgram(output, viewer, logo, text, values, lessUmask(kProgramMode), progress.writing());
+  progress.finish();
+  warnAbout(text, textPath, streams.err);
   return 0;
 }
 
-int runInfo(const std::vector<std::string>& args, std::ostream& out) {
-  Arguments parsed = parseArguments(args, 1, {});
-  if (parsed.help) {
-    out << usageText();
-    return 0;
-  }
-  if (parsed.positional.size() != 1) throw UsageError("info takes one FILE");
-  out << describeProgram(parsed.positional[0]);
+int runInfo(const ParsedOptions& parsed, CommandStreams& streams) {
+  InputFile input(parsed.files[0]);
+  streams.out << input.read([&](const std::string& path) { return describeProgram(path); });
   return 0;
 }
 
-int runPatch(const std::vector<std::string>& args, size_t from, std::ostream& out) {
-  Arguments parsed = parseArguments(args, from, {"--name", "--title", "--date", "--options"});
-  if (parsed.help) {
-    out << usageText();
-    return 0;
-  }
-  if (parsed.positional.size() != 1) throw UsageError("patch takes one FILE");
+int runPatch(const ParsedOptions& parsed, CommandStreams&) {
+  const std::string& target = parsed.files[0];
+  if (target == "-") throw UsageError("patch rewrites a file in place; standard input (-) cannot be patched");
   FieldValues values = fieldValues(parsed);
   if (std::none_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); }))
     throw UsageError("patch needs at least one of --name, --title, --date, --options");
   checkFieldValues(values);
   std::error_code error;
-  fs::path path = fs::canonical(parsed.positional[0], error);
-  if (error) throw PackError("cannot read " + parsed.positional[0] + ": " + error.message());
+  fs::path path = fs::canonical(target, error);
+  if (error) throw PackError("cannot read " + target + ": " + error.message());
   ViewerFile file = readViewer(path.string());
   writeFields(file.bytes, file.defaultsOffset, values, file.defaultsGap);
   writeFileAtomically(path.string(), file.bytes, file.mode);
   return 0;
 }
 
-int runEmblem(const std::vector<std::string>& args, std::ostream& out) {
-  Arguments parsed = parseArguments(args, 1, {"-o", "--output"});
-  if (parsed.help) {
-    out << usageText();
-    return 0;
-  }
-  if (parsed.positional.size() != 1) throw UsageError("emblem takes one DRAWING");
+int runEmblem(const ParsedOptions& parsed, CommandStreams& streams) {
   std::string output = outputOption(parsed);
-  const std::string& drawingPath = parsed.positional[0];
-  std::string block = aboutFile(drawingPath, [&] { return logoBlockFromDrawing(readFile(drawingPath)); });
-  writeFileAtomically(output, block, lessUmask(kDataMode));
+  const std::string& drawingPath = parsed.files[0];
+  std::string drawing = readFile(drawingPath);
+  std::string block = aboutFile(fileName(drawingPath), [&] { return logoBlockFromDrawing(drawing); });
+  if (output == "-") streams.out << block;
+  else writeFileAtomically(output, block, lessUmask(kDataMode));
   return 0;
 }
 
-bool invokedAsPatchkit(const std::string& programName) {
-  std::string base = fs::path(programName).filename().string();
-  std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::tolower(c); });
-  return base == "patchkit" || base == "patchkit.exe";
-}
-
-int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-             const std::string& programName) {
-  if (invokedAsPatchkit(programName)) return runPatch(args, 0, out);
-  if (args.empty()) throw UsageError("no command given");
-  const std::string& command = args[0];
-  if (command == "--help" || command == "-h" || command == "help") {
-    out << usageText();
-    return 0;
-  }
-  if (command == "build") return runBuild(args, out, err);
-  if (command == "info") return runInfo(args, out);
-  if (command == "patch") return runPatch(args, 1, out);
-  if (command == "emblem") return runEmblem(args, out);
-  throw UsageError("unknown command \"" + command + "\"");
-}
-
-}  // namespace
 
 std::string storedFieldValue(int field, const std::string& value) {
   std::string stored;
@@ -468,7 +384,7 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, unsign
 }
 
 void writeProgram(const std::string& path, const ViewerFile& viewer, std::string_view logoBlock,
-                  const PreparedText& text, const FieldValues& values, unsigned mode) {
+                  const PreparedText& text, const FieldValues& values, unsigned mode, const Progress& progress) {
   std::string image = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
   writeFields(image, viewer.defaultsOffset, values, viewer.defaultsGap);
   std::string head = documentHead(text.lines);
@@ -476,73 +392,13 @@ void writeProgram(const std::string& path, const ViewerFile& viewer, std::string
   file.write(image);
   file.write(logoBlock);
   file.write(head);
-  for (std::string_view line : text.lines) {
-    file.write(line);
+  for (size_t k = 0; k < text.lines.size(); ++k) {
+    file.write(text.lines[k]);
     file.write("\r\n");
+    if (progress && k % kProgressStep == 0) progress(k, text.lines.size());
   }
   file.write(std::string_view(&kEndOfText, 1));
   file.commit(mode);
-}
-
-int runPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            const std::string& programName) {
-  std::string name = invokedAsPatchkit(programName) ? "patchkit" : "vuex-pack";
-  try {
-    return dispatch(args, out, err, programName);
-  } catch (const UsageError& error) {
-    err << name << ": " << error.what() << "\n\n" << usageText();
-    return 2;
-  } catch (const PackError& error) {
-    err << name << ": " << error.what() << "\n";
-    return 1;
-  } catch (const std::exception& error) {
-    err << name << ": " << error.what() << "\n";
-    return 1;
-  }
-}
-
-std::string usageText() {
-  return R"(Usage: vuex-pack build TEXTFILE -o OUTPUT [options]
-       vuex-pack info FILE
-       vuex-pack patch FILE [--name TEXT] [--title TEXT] [--date TEXT] [--options TEXT]
-       vuex-pack emblem DRAWING -o OUTPUT
-       vuex-pack --help
-
-build   Binds TEXTFILE (- for standard input) into a copy of the viewer and
-        writes the program OUTPUT.
-        --viewer FILE     the viewer to copy (default: vuex beside vuex-pack)
-        --target T        linux: vuex beside vuex-pack; windows: vuex.exe beside
-                          it, or in the Windows build (build-win/bin) of its tree
-        --name TEXT       build name, at most 8 characters (VUEX: the plain viewer)
-        --title TEXT      document title, at most 30 characters
-                          (default: the text's file name; "" keeps the viewer's)
-        --date TEXT       date text, at most 14 characters
-                          (default: the text's date as MM/DD/YY; "" keeps the viewer's)
-        --options TEXT    default options, at most 25 characters, e.g. "/MONO /PLPT2:"
-        --logo FILE       logo block in the EMBLEM.ADD format (default: the VUEX eye)
-        --encoding E      auto: UTF-8 when the text is valid UTF-8, else code page 437;
-                          utf-8: UTF-8 only; cp437: the bytes as they are
-        --tabs N          expand tabs to stops of N columns (default 8; 0 keeps them)
-        --unmappable M    a character that code page 437 lacks: translit (default)
-                          stores a near form ("--" for a dash, "?" when none),
-                          question stores "?", error refuses the text
-        --binary          binds a file that looks binary (NUL bytes, ELF, gzip,
-                          zip, MZ) instead of refusing it
-        Other fields keep the viewer's values. A line ends at CR LF, LF or CR;
-        a trailing byte 26 and a UTF-8 byte order mark are dropped. At most
-        16000 lines. What was changed is reported on standard error.
-info    Prints what FILE carries, one "key: value" a line.
-patch   Rewrites the given defaults fields of FILE in place (also run as patchkit).
-emblem  Makes a logo block (EMBLEM.ADD) from a text drawing:
-          code N        starts the glyph for character code N (0 to 255);
-                        at most 5 glyphs, each code once
-          then 16 rows of exactly 8 characters, top row first:
-                        "#" a set pixel, "." or a blank an unset one
-          text N N ...  the character codes that show the logo (1 to 255 codes)
-        Empty lines and lines that start with ";" are skipped.
-
-Exit status: 0 done, 1 bad input (nothing is written), 2 wrong usage.
-)";
 }
 
 }  // namespace vuex::pack

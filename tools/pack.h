@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -21,11 +22,19 @@ namespace vuex::pack {
 struct PackError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// Wrong usage of the command (exit status 2).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 enum class Encoding { automatic, utf8, cp437 };
 // What becomes of a character that code page 437 lacks: transliterated ("?"
 // when it has no form at all), refused, or "?" at once.
 enum class Unmappable { transliterate, error, question };
+
+// Told how far long work has come: done of total lines, every kProgressStep lines.
+using Progress = std::function<void(size_t done, size_t total)>;
+inline constexpr size_t kProgressStep = 256;
 
 struct TextOptions {
   Encoding encoding = Encoding::automatic;
@@ -57,7 +66,8 @@ struct PreparedText {
 // Encoding::utf8, a character that would be stored as a line end, characters
 // without a code page 437 form under Unmappable::error (up to 10 positions
 // listed), an empty text, or more lines than a document holds.
-PreparedText prepareText(std::string bytes, const TextOptions& options);
+// progress, when given, is told as the lines are prepared.
+PreparedText prepareText(std::string bytes, const TextOptions& options, const Progress& progress = {});
 // The same lines as strings.
 std::vector<std::string> readTextLines(std::string_view bytes, const TextOptions& options);
 // A name in code page 437, transliterated where it has to be.
@@ -110,7 +120,8 @@ std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
 // The same program written straight to path (atomically), the lines taken
 // from the prepared text without another copy.
 void writeProgram(const std::string& path, const ViewerFile& viewer, std::string_view logoBlock,
-                  const PreparedText& text, const FieldValues& values, unsigned mode);
+                  const PreparedText& text, const FieldValues& values, unsigned mode,
+                  const Progress& progress = {});
 
 // The `key: value` lines that `vuex-pack info` prints. Throws PackError.
 std::string describeProgram(const std::string& path);
@@ -119,13 +130,19 @@ std::string describeProgram(const std::string& path);
 // syncs it and renames it over path, so path is never left half-written.
 // A path of "-" reads standard input.
 std::string readFile(const std::string& path);
+// The permission bits mode less the umask: what a new file is given.
+unsigned lessUmask(unsigned mode);
 void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode);
 
-// The command: args are the arguments after the program name; programName is
-// argv[0] (a base name of "patchkit" runs patch). Returns the exit status:
-// 0 done, 1 bad input (nothing written), 2 wrong usage.
+// The command (tools/pack_command_line.cpp): args are the arguments after the
+// program name; programName is argv[0] (a base name of "patchkit" runs
+// patch); errIsTerminal lets long builds show a progress line on err. Returns
+// the exit status: 0 done, 1 bad input or a failed read or write (nothing
+// written), 2 wrong usage.
 int runPack(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            const std::string& programName = "vuex-pack");
-std::string usageText();
+            const std::string& programName = "vuex-pack", bool errIsTerminal = false);
+// The name the command's messages begin with: "patchkit" when it runs under
+// that name, else "vuex-pack".
+std::string commandName(const std::string& programName);
 
 }  // namespace vuex::pack

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "tools/pack.h"
+#include "tools/progress_line.h"
 
 namespace vuex::pack {
 
@@ -45,6 +46,23 @@ std::optional<std::time_t> modificationTime(const std::string& path) {
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
   return status.st_mtime;
 }
+
+bool isDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string reserveTemporaryFile(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw PackError("cannot make a temporary file " + pattern + ": " + systemError());
+  ::close(fd);
+  return pattern;
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 std::string readFile(const std::string& path) {
   bool fromStdin = path == "-";

@@ -1,7 +1,8 @@
 // The builder's host file operations, one file per platform beside this one:
 // the running program's path, the permission mask, file identity and age,
 // and the file written beside its final path and put in its place once whole.
-// readFile (tools/pack.h) is defined there too.
+// readFile and lessUmask (tools/pack.h) and standardErrorIsTerminal
+// (tools/progress_line.h) are defined there too.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,14 @@ namespace vuex::pack {
 
 // The running program's own file; empty when the host cannot say.
 std::string runningProgramPath();
-// mode less the permission bits the user's mask takes away (as is where the host has none).
-unsigned lessUmask(unsigned mode);
 // What tells two names of one file apart from two files ("-" is standard input).
 using FileIdentity = std::pair<uint64_t, uint64_t>;
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 std::optional<std::time_t> modificationTime(const std::string& path);
+bool isDirectory(const std::string& path);
+// A new, empty file of a name of its own in the temporary folder; its path.
+std::string reserveTemporaryFile(const std::string& prefix);
+void removeFile(const std::string& path);
 
 // A file written beside its final path and put in its place once complete;
 // dropped when it is destroyed uncommitted. Throws PackError.

@@ -11,6 +11,7 @@
 
 #include "document/wide_text_windows.h"
 #include "tools/pack.h"
+#include "tools/progress_line.h"
 
 namespace vuex::pack {
 
@@ -59,6 +60,33 @@ std::optional<std::time_t> modificationTime(const std::string& path) {
   // 100 ns steps since 1601 to seconds since 1970.
   uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   return static_cast<std::time_t>(ticks / 10000000ull - 11644473600ull);
+}
+
+bool isDirectory(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string reserveTemporaryFile(const std::string& prefix) {
+  std::random_device random;
+  fs::path folder = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = folder / (widen(prefix) + std::to_wstring(random()));
+    HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return narrow(candidate.wstring());
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  throw PackError("cannot make a temporary file in " + narrow(folder.wstring()) + ": " + lastError());
+}
+
+void removeFile(const std::string& path) { DeleteFileW(widen(path).c_str()); }
+
+bool standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 std::string readFile(const std::string& path) {

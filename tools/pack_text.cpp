@@ -178,7 +178,7 @@ std::string hexCodePoint(char32_t cp) {
   return text;
 }
 
-PreparedText prepareText(std::string bytes, const TextOptions& options) {
+PreparedText prepareText(std::string bytes, const TextOptions& options, const Progress& progress) {
   PreparedText prepared;
   prepared.bytes = std::move(bytes);
   std::string_view text = prepared.bytes;
@@ -196,7 +196,10 @@ PreparedText prepareText(std::string bytes, const TextOptions& options) {
                     std::to_string(kMaxLines) + " fit");
   LineConverter converter(options, utf8, prepared);
   prepared.lines.reserve(stored.size());
-  for (size_t k = 0; k < stored.size(); ++k) prepared.lines.push_back(converter.convert(stored[k], k + 1));
+  for (size_t k = 0; k < stored.size(); ++k) {
+    prepared.lines.push_back(converter.convert(stored[k], k + 1));
+    if (progress && k % kProgressStep == 0) progress(k, stored.size());
+  }
   converter.finish();
   return prepared;
 }

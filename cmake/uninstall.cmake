@@ -1,0 +1,13 @@
+# Removes every file listed in install_manifest.txt (run in the build directory).
+set(manifest install_manifest.txt)
+if(NOT EXISTS ${manifest})
+  message(FATAL_ERROR "nothing to uninstall: ${manifest} is missing (run the install first)")
+endif()
+file(STRINGS ${manifest} files)
+foreach(file ${files})
+  set(path "$ENV{DESTDIR}${file}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  endif()
+endforeach()

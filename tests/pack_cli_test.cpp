@@ -1,0 +1,177 @@
+// vuex-pack as a command of this system: --version, each command's --help,
+// "--", "-" for standard input, one-line usage errors, a failed write to
+// standard output, and messages that name a file once. The real binary runs
+// in a child with its standard streams on files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "tests/fixtures/program_files.h"
+
+extern char** environ;
+
+namespace vuex {
+namespace {
+
+using testing::TempDir;
+using testing::readBytes;
+using testing::writeBytes;
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the tool with stdin from the file `in` and stdout to `outPath` (a file
+// of the temporary directory unless given, e.g. /dev/full).
+ToolRun runTool(const TempDir& dir, const std::string& tool, const std::vector<std::string>& args,
+            const std::string& in = "/dev/null", std::string outPath = "") {
+  if (outPath.empty()) outPath = dir.file("stdout");
+  std::string errPath = dir.file("stderr");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> words = {tool};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  ToolRun run;
+  pid_t child = 0;
+  if (posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  if (outPath == dir.file("stdout")) run.out = readBytes(outPath);
+  run.err = readBytes(errPath);
+  return run;
+}
+
+class PackCommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(tool) || testing::builtViewer().empty()) GTEST_SKIP() << "the binaries are not built";
+    writeBytes(dir.file("notes.txt"), "Release notes\nsecond line\n");
+    writeBytes(dir.file("-x.txt"), "a text whose name starts with a dash\n");
+    ASSERT_EQ(runTool(dir, tool, {"build", dir.file("notes.txt"), "-o", dir.file("notes")}).status, 0);
+  }
+
+  TempDir dir;
+  std::string tool = std::string(VUEX_BIN_DIR) + "/vuex-pack";
+};
+
+TEST_F(PackCommandLine, VersionAndEachCommandsHelp) {
+  ToolRun version = runTool(dir, tool, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("vuex-pack \\(VUEX\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+  const char* commands[] = {"build", "info", "patch", "emblem", "extract", "import"};
+  for (const char* command : commands) {
+    for (const char* help : {"--help", "-h"}) {
+      ToolRun run = runTool(dir, tool, {command, help});
+      EXPECT_EQ(run.status, 0) << command;
+      EXPECT_TRUE(run.out.starts_with(std::string("Usage: vuex-pack ") + command + " ")) << run.out;
+      EXPECT_EQ(run.out.find("Usage:", 1), std::string::npos) << command << ": the help of one command only";
+      std::istringstream lines(run.out);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_LT(line.size(), 80u) << command << ": a help line wider than a terminal: " << line;
+      EXPECT_EQ(run.err, "") << command;
+    }
+  }
+  ToolRun general = runTool(dir, tool, {"--help"});
+  EXPECT_EQ(general.status, 0);
+  for (const char* command : commands) EXPECT_NE(general.out.find(std::string("  ") + command + " "), std::string::npos);
+  std::filesystem::create_symlink(tool, dir.file("patchkit"));
+  ToolRun patchkit = runTool(dir, dir.file("patchkit"), {"--help"});
+  EXPECT_TRUE(patchkit.out.starts_with("Usage: vuex-pack patch ")) << patchkit.out;
+}
+
+TEST_F(PackCommandLine, UsageErrorsAreOneLineAndWhereToLook) {
+  std::filesystem::create_symlink(tool, dir.file("patchkit"));
+  struct Case {
+    std::string tool;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {tool, {}, "vuex-pack: no command given\nTry 'vuex-pack --help'.\n"},
+      {tool, {"bind", "x"}, "vuex-pack: unknown command \"bind\"\nTry 'vuex-pack --help'.\n"},
+      {tool, {"--frobnicate"}, "vuex-pack: unknown option '--frobnicate'\nTry 'vuex-pack --help'.\n"},
+      {tool, {"build", dir.file("notes.txt"), "--frobnicate"},
+       "vuex-pack: unknown option '--frobnicate'\nTry 'vuex-pack build --help'.\n"},
+      {tool, {"build", dir.file("notes.txt"), "-o"}, "vuex-pack: option '--output' needs a value\nTry 'vuex-pack build --help'.\n"},
+      {tool, {"build", dir.file("notes.txt")}, "vuex-pack: -o OUTPUT is missing\nTry 'vuex-pack build --help'.\n"},
+      {tool, {"info"}, "vuex-pack: info takes one FILE\nTry 'vuex-pack info --help'.\n"},
+      {tool, {"extract", "a", "b"}, "vuex-pack: extract takes one FILE\nTry 'vuex-pack extract --help'.\n"},
+      {tool, {"extract", dir.file("notes"), "--crlf=yes"},
+       "vuex-pack: option '--crlf' takes no value\nTry 'vuex-pack extract --help'.\n"},
+      {tool, {"import", "OLD.EXE"}, "vuex-pack: -o OUTPUT is missing\nTry 'vuex-pack import --help'.\n"},
+      {tool, {"build", "-", "-o", dir.file("x"), "--logo", "-"},
+       "vuex-pack: standard input (-) can be read only once\nTry 'vuex-pack build --help'.\n"},
+      {tool, {"patch", "-", "--title", "T"},
+       "vuex-pack: patch rewrites a file in place; standard input (-) cannot be patched\nTry 'vuex-pack patch --help'.\n"},
+      {dir.file("patchkit"), {dir.file("notes")}, "patchkit: patch needs at least one of --name, --title, --date, --options\n"
+                                                 "Try 'patchkit --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = runTool(dir, c.tool, c.args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST_F(PackCommandLine, DoubleDashAndStandardInput) {
+  // After "--" a name that starts with a dash is a file.
+  ToolRun dashed = runTool(dir, tool, {"build", "-o", dir.file("dashed"), "--", dir.file("-x.txt")});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  ToolRun relative = runTool(dir, tool, {"extract", "--", dir.file("dashed")});
+  EXPECT_EQ(relative.out, "a text whose name starts with a dash\n");
+  // "-" reads standard input wherever a file is read.
+  ToolRun built = runTool(dir, tool, {"build", "-", "-o", dir.file("piped"), "--title", "Piped"}, dir.file("notes.txt"));
+  EXPECT_EQ(built.status, 0) << built.err;
+  ToolRun info = runTool(dir, tool, {"info", "-"}, dir.file("piped"));
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("title: Piped\n"), std::string::npos) << info.out;
+  ToolRun extract = runTool(dir, tool, {"extract", "-"}, dir.file("notes"));
+  EXPECT_EQ(extract.out, "Release notes\nsecond line\n");
+  ToolRun notAProgram = runTool(dir, tool, {"info", "-"}, dir.file("notes.txt"));
+  EXPECT_EQ(notAProgram.status, 1);
+  EXPECT_EQ(notAProgram.err, "vuex-pack: standard input is not a VUEX program file: neither ELF nor MZ\n");
+}
+
+TEST_F(PackCommandLine, FailuresNameTheFileOnceAndAFullStandardOutputFails) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"info", "/nonexist"}, "vuex-pack: cannot read /nonexist: No such file or directory\n"},
+      {{"build", "/nonexist", "-o", dir.file("x")}, "vuex-pack: cannot read /nonexist: No such file or directory\n"},
+      {{"emblem", "/nonexist", "-o", dir.file("x")}, "vuex-pack: cannot read /nonexist: No such file or directory\n"},
+      {{"extract", "/nonexist"}, "vuex-pack: cannot read /nonexist: No such file or directory\n"},
+      {{"import", "/nonexist", "-o", dir.file("x")}, "vuex-pack: cannot read /nonexist: No such file or directory\n"},
+      {{"build", dir.file("notes.txt"), "-o", dir.file("x"), "--logo", "/nonexist"},
+       "vuex-pack: cannot read /nonexist: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = runTool(dir, tool, c.args);
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"info", dir.file("notes")}, {"--help"}, {"extract", dir.file("notes")}}) {
+    ToolRun full = runTool(dir, tool, args, "/dev/null", "/dev/full");
+    EXPECT_EQ(full.status, 1) << args[0];
+    EXPECT_EQ(full.err, "vuex-pack: cannot write standard output: No space left on device\n");
+  }
+}
+
+}  // namespace
+}  // namespace vuex
