@@ -62,16 +62,6 @@ std::string dosDirectoryOf(const std::string& hostDirectory) {
   return directory.empty() ? "\\" : directory;
 }
 
-std::string ownProgramFile() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) return narrow(std::wstring_view(buffer.data(), length));
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 char hostCurrentDrive() {
   std::wstring buffer(MAX_PATH, L'\0');
   DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
@@ -91,7 +81,7 @@ FileServices::FileServices() {
     currentDirectories_[letter] = dosDirectoryOf(hostCurrentDirectory(letter));
   }
   currentDrive_ = hostCurrentDrive();
-  programHostPath_ = ownProgramFile();
+  programHostPath_ = moduleFilePath();
   printSpooler_ = "winspool";  // the Windows print spooler, fed RAW data
   for (int n = 1; n <= 3; ++n) devices_["LPT" + std::to_string(n) + ":"] = "\\\\.\\LPT" + std::to_string(n);
   devices_["PRN:"] = "\\\\.\\LPT1";

@@ -29,15 +29,7 @@ std::string lastError() { return windowsErrorText(GetLastError()); }
 
 }  // namespace
 
-std::string runningProgramPath() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) return narrow(std::wstring_view(buffer.data(), length));
-    buffer.resize(buffer.size() * 2);
-  }
-}
+std::string runningProgramPath() { return moduleFilePath(); }
 
 // Windows keeps access in the file's access list: there are no bits to mask.
 unsigned lessUmask(unsigned mode) { return mode; }
