@@ -10,11 +10,15 @@ endforeach()
 add_executable(unit_tests ${WINDOWS_TEST_SOURCES})
 target_link_libraries(unit_tests PRIVATE app pack gtest gtest_main)
 target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-# wine sets up its configuration folder on its first start; that happens once, before the tests.
+# wine sets up its configuration folder on its first start; that happens once,
+# before the tests. Its .NET and HTML engines are not wanted (no installer
+# dialogs on a machine with a display).
+set(VUEX_WINE_ENVIRONMENT "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
 add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit)
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300 ENVIRONMENT "WINEDEBUG=-all")
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300 ENVIRONMENT "${VUEX_WINE_ENVIRONMENT}")
 add_test(NAME windows_unit_tests COMMAND unit_tests)
-set_tests_properties(windows_unit_tests PROPERTIES TIMEOUT 600 ENVIRONMENT "WINEDEBUG=-all" FIXTURES_REQUIRED wine_prefix)
+set_tests_properties(windows_unit_tests PROPERTIES TIMEOUT 600 ENVIRONMENT "${VUEX_WINE_ENVIRONMENT}"
+                     FIXTURES_REQUIRED wine_prefix)
 
 # End-to-end under wine in tmux, beside the Linux build (make windows names its bin folder).
 add_executable(console_feeder ${CMAKE_SOURCE_DIR}/tests/e2e_windows/console_feeder.cpp)
@@ -25,6 +29,7 @@ if(VUEX_LINUX_BIN)
   foreach(script ${WINDOWS_E2E_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME windows_e2e_${name} COMMAND bash ${script} ${VUEX_LINUX_BIN} ${CMAKE_BINARY_DIR}/bin)
-    set_tests_properties(windows_e2e_${name} PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix)
+    set_tests_properties(windows_e2e_${name} PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_prefix
+                         ENVIRONMENT "${VUEX_WINE_ENVIRONMENT}")
   endforeach()
 endif()
