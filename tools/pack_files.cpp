@@ -27,6 +27,8 @@ std::string runningProgramPath() {
   return error ? std::string() : self.string();
 }
 
+std::vector<std::string> commandArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 unsigned lessUmask(unsigned mode) {
   mode_t mask = ::umask(0);
   ::umask(mask);

@@ -11,11 +11,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vuex::pack {
 
 // The running program's own file; empty when the host cannot say.
 std::string runningProgramPath();
+// The command line, the program name first, as UTF-8 where the host keeps
+// it in another form (Windows: its wide command line, not the ANSI argv).
+std::vector<std::string> commandArguments(int argc, char** argv);
 // What tells two names of one file apart from two files ("-" is standard input).
 using FileIdentity = std::pair<uint64_t, uint64_t>;
 std::optional<FileIdentity> fileIdentity(const std::string& path);

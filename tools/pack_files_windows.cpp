@@ -4,6 +4,7 @@
 #include "tools/pack_files.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -30,6 +31,16 @@ std::string lastError() { return windowsErrorText(GetLastError()); }
 }  // namespace
 
 std::string runningProgramPath() { return moduleFilePath(); }
+
+std::vector<std::string> commandArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return {argv, argv + argc};
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(narrow(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
 
 // Windows keeps access in the file's access list: there are no bits to mask.
 unsigned lessUmask(unsigned mode) { return mode; }
