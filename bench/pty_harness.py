@@ -185,6 +185,7 @@ def run_once(program, keys, opts):
             step(name, b"\r", expect)
 
         step("down", keys["Down"])
+        step("down2", keys["Down"])
         step("pgdn", keys["PgDn"])
         step("end", keys["End"], opts.hit_text.encode())
         step("home", keys["Home"])
@@ -211,6 +212,7 @@ REPORT = [
     ("start_bytes", "first page (bytes)", "", None),
     ("down_bytes", "Down (bytes)", "<= 200, <= 2x less", lambda a, b: a <= 200 and a <= 2 * b),
     ("down_ms", "Down (ms)", "", None),
+    ("down2_bytes", "second Down (bytes)", "<= 200, <= 2x less", lambda a, b: a <= 200 and a <= 2 * b),
     ("pgdn_bytes", "PgDn (bytes)", "<= 2000", lambda a, b: a <= 2000),
     ("pgdn_ms", "PgDn (ms)", "", None),
     ("end_bytes", "End (bytes)", "", None),

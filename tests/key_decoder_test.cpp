@@ -21,10 +21,12 @@ std::string describe(const DecodedInput& in) {
     std::string s = in.motion ? "move" : in.release ? "release" : "press";
     return s + " b" + std::to_string(in.button) + " " + std::to_string(in.row) + "," + std::to_string(in.col);
   }
-  if (in.command == 0) return "beep";
-  if (in.command < 0) return "ext" + std::to_string(-in.command);
-  if (in.command < 32) return "^" + std::to_string(in.command);
-  return std::string(1, static_cast<char>(in.command));
+  std::optional<int> command = pcCommand(in.key);
+  if (!command) return "none";
+  if (*command == 0) return "beep";
+  if (*command < 0) return "ext" + std::to_string(-*command);
+  if (*command < 32) return "^" + std::to_string(*command);
+  return std::string(1, static_cast<char>(*command));
 }
 
 // Feeds the chunks; with idleAfter the decoder is then left idle past its wait.
@@ -68,6 +70,57 @@ TEST(KeyDecoder, KnownSequencesAreTheirKeys) {
       {"two keys in one read", {{"\033[B\033[A"}}, "ext80 ext72"},
       {"Esc before a known sequence: the key itself", {{"\033\033[B"}}, "ext80"},
   });
+}
+
+// What comes out is the key and its modifiers, whatever the combination;
+// the PC code follows from them in one place.
+TEST(KeyDecoder, ModifiersAreDecodedForEveryKey) {
+  using enum NamedKey;
+  using namespace modifier;
+  struct ModifiedCase {
+    const char* name;
+    std::string bytes;
+    KeyValue key;
+    std::string pc;
+  } cases[] = {
+      {"Ctrl-Left", "\033[1;5D", namedKey(Left, Ctrl), "ext115"},
+      {"Alt-Up", "\033[1;3A", namedKey(Up, Alt), "ext152"},
+      {"Ctrl-PgUp", "\033[5;5~", namedKey(PgUp, Ctrl), "ext132"},
+      {"Alt-PgDn", "\033[6;3~", namedKey(PgDn, Alt), "ext161"},
+      {"Ctrl-Del", "\033[3;5~", namedKey(Del, Ctrl), "ext147"},
+      {"Alt-End, SS3 has no parameters so CSI", "\033[1;3F", namedKey(End, Alt), "ext159"},
+      {"Shift-Right is Right", "\033[1;2C", namedKey(Right, Shift), "ext77"},
+      {"Ctrl-Shift-Home is Ctrl-Home", "\033[1;6H", namedKey(Home, Shift | Ctrl), "ext119"},
+      {"Meta-Down counts as Alt", "\033[1;9B", namedKey(Down, Meta), "ext160"},
+      {"Ctrl-Alt-Left has no PC code", "\033[1;7D", namedKey(Left, Ctrl | Alt), "beep"},
+      {"old xterm Ctrl-Right", "\033[5C", namedKey(Right, Ctrl), "ext116"},
+      {"Shift-F1", "\033[1;2P", namedKey(F1, Shift), "ext84"},
+      {"Ctrl-F5", "\033[15;5~", namedKey(F5, Ctrl), "ext98"},
+      {"Alt-F10", "\033[21;3~", namedKey(F10, Alt), "ext113"},
+      {"Shift-F12", "\033[24;2~", namedKey(F12, Shift), "ext136"},
+      {"Ctrl-Shift-F3 has no PC code", "\033[13;6~", namedKey(F3, Ctrl | Shift), "beep"},
+      {"rxvt Ctrl-PgDn", "\033[6^", namedKey(PgDn, Ctrl), "ext118"},
+      {"rxvt Shift-Up", "\033[a", namedKey(Up, Shift), "ext72"},
+      {"rxvt Ctrl-Left", "\033Od", namedKey(Left, Ctrl), "ext115"},
+      {"Ctrl keypad 5", "\033[1;5E", namedKey(KeypadMiddle, Ctrl), "ext143"},
+      {"Shift-Tab", "\033[Z", characterKey('\t', Shift), "ext15"},
+      {"Alt-m", "\033m", characterKey('m', Alt), "ext50"},
+      {"a modifier out of range", "\033[1;17A", namedKey(Unknown), "beep"},
+      {"CSI 1 ; m with another first number", "\033[2;5A", namedKey(Unknown), "beep"},
+  };
+  for (const ModifiedCase& c : cases) {
+    KeyDecoder decoder;
+    std::vector<DecodedInput> inputs;
+    for (char byte : c.bytes) {
+      auto more = decoder.feed(static_cast<uint8_t>(byte), 0);
+      inputs.insert(inputs.end(), more.begin(), more.end());
+    }
+    auto rest = decoder.flush();
+    inputs.insert(inputs.end(), rest.begin(), rest.end());
+    ASSERT_EQ(inputs.size(), 1u) << c.name;
+    EXPECT_EQ(inputs[0].key, c.key) << c.name;
+    EXPECT_EQ(describe(inputs[0]), c.pc) << c.name;
+  }
 }
 
 TEST(KeyDecoder, KeypadKeysAsOnThePc) {
@@ -179,8 +232,8 @@ TEST(KeyDecoder, MouseReports) {
 
 TEST(KeyDecoder, TerminalDescriptionSequencesComeFirst) {
   KeyDecoder decoder;
-  decoder.learn("\033[25~", -84);  // kf13 as Shift-F1
-  decoder.learn("\177", 13);      // not an escape sequence: ignored
+  decoder.learn("\033[25~", namedKey(NamedKey::F1, modifier::Shift));  // kf13
+  decoder.learn("\177", characterKey(13));  // not an escape sequence: ignored
   std::vector<std::string> seen;
   for (char c : std::string("\033[25~\177"))
     for (const DecodedInput& in : decoder.feed(static_cast<uint8_t>(c), 0)) seen.push_back(describe(in));

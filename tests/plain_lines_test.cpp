@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "viewer/console_services.h"
 #include "viewer/cp437.h"
+#include "viewer/ncurses_terminal.h"
 
 namespace vuex {
 namespace {
@@ -33,6 +37,63 @@ TEST(PlainLineText, HostTextAndGlyphs) {
       {"8-bit terminal: one mark per character", "d\xc3\xa9\n", false, "d?\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(plainLineText(c.bytes, c.utf8), c.shown) << c.what;
+}
+
+TEST(PlainLineText, RedefinedGlyphs) {
+  const std::map<uint8_t, char32_t> logo = {{0xB0, 0x2588}, {'L', 0x259F}};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+    std::string shown;
+  } cases[] = {
+      {"a redefined byte shows its glyph", "\xb0\xb1", true, "\xe2\x96\x88\xe2\x96\x92"},
+      {"a redefined letter too", "LOGO", true, "\xe2\x96\x9fOGO"},
+      {"host text in UTF-8 stays itself", "\xc2\xb0", true, "\xc2\xb0"},
+      {"8-bit terminal: a mark", "\xb0L", false, "??"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plainLineText(c.bytes, c.utf8, logo), c.shown) << c.what;
+}
+
+// What fn writes to standard output.
+template <class F>
+std::string standardOutputOf(F fn) {
+  std::fflush(stdout);
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "(no pipe)";
+  int saved = dup(STDOUT_FILENO);
+  dup2(pipeFds[1], STDOUT_FILENO);
+  fn();
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(pipeFds[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  return out;
+}
+
+// Logo glyphs loaded before the first page show on the plain lines printed
+// then, as the nearest block element, until the standard glyphs come back.
+TEST(PlainLines, LogoGlyphsShowOnThem) {
+  const char* locale = std::getenv("LC_ALL");
+  std::string savedLocale = locale ? locale : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  NcursesTerminal terminal;
+  ConsoleServices console(terminal);
+  GlyphBitmap upperHalf{};
+  for (int row = 0; row < 8; ++row) upperHalf[static_cast<size_t>(row)] = 0xFF;
+  std::string standard = standardOutputOf([&] { console.printText("\xb0", true); });
+  console.loadGlyph(0xB0, upperHalf);
+  std::string logo = standardOutputOf([&] { console.printText("\xb0", true); });
+  console.reloadStandardGlyphs();
+  std::string again = standardOutputOf([&] { console.printText("\xb0", true); });
+  if (locale) setenv("LC_ALL", savedLocale.c_str(), 1); else unsetenv("LC_ALL");
+  EXPECT_EQ(standard, "\xe2\x96\x91\n");  // light shade, the standard glyph
+  EXPECT_EQ(logo, "\xe2\x96\x80\n");      // upper half block
+  EXPECT_EQ(again, standard);
 }
 
 // Everything the program writes to its terminal, run on a pty with the given

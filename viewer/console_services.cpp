@@ -270,8 +270,14 @@ void ConsoleServices::setMotionTracking(bool on) {
 
 // ---- glyphs ----
 
-void ConsoleServices::loadGlyph(uint8_t code, const GlyphBitmap& bitmap) { screen_.glyphOverrides[code] = bitmap; }
-void ConsoleServices::reloadStandardGlyphs() { screen_.glyphOverrides.clear(); }
+void ConsoleServices::loadGlyph(uint8_t code, const GlyphBitmap& bitmap) {
+  screen_.glyphOverrides[code] = bitmap;
+  terminal_.redefinedGlyphs(screen_.glyphOverrides);
+}
+void ConsoleServices::reloadStandardGlyphs() {
+  screen_.glyphOverrides.clear();
+  terminal_.redefinedGlyphs(screen_.glyphOverrides);
+}
 
 // ---- waiting and the terminal's modes ----
 

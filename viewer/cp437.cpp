@@ -113,7 +113,7 @@ void appendForTerminal(std::string& out, char32_t glyph, bool utf8Terminal) {
 
 }  // namespace
 
-std::string plainLineText(std::string_view bytes, bool utf8Terminal) {
+std::string plainLineText(std::string_view bytes, bool utf8Terminal, const std::map<uint8_t, char32_t>& glyphFor) {
   std::string out;
   out.reserve(bytes.size() * 2);
   for (size_t at = 0; at < bytes.size();) {
@@ -125,7 +125,9 @@ std::string plainLineText(std::string_view bytes, bool utf8Terminal) {
       appendForTerminal(out, codePoint, utf8Terminal);
       at += length;
     } else {
-      appendForTerminal(out, kGlyphs[static_cast<unsigned char>(bytes[at])], utf8Terminal);
+      auto byte = static_cast<uint8_t>(bytes[at]);
+      auto redefined = glyphFor.find(byte);
+      appendForTerminal(out, redefined != glyphFor.end() ? redefined->second : kGlyphs[byte], utf8Terminal);
       ++at;
     }
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,9 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // host text in UTF-8 stays as its characters, every other byte shows as its
 // glyph, so no control byte goes out raw. A terminal that is not UTF-8 gets
 // printable ASCII only, "?" for anything else. Line feeds stay line feeds.
-std::string plainLineText(std::string_view bytes, bool utf8Terminal);
+// glyphFor names the bytes whose glyph the program redefined and what shows for them.
+std::string plainLineText(std::string_view bytes, bool utf8Terminal,
+                          const std::map<uint8_t, char32_t>& glyphFor = {});
 // Whether the user's locale (LANG, LC_ALL, LC_CTYPE) speaks UTF-8.
 bool localeIsUtf8();
 

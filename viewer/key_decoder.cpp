@@ -17,11 +17,13 @@ const std::string kPasteStart = "\033[200~";
 const std::string kPasteEnd = "\033[201~";
 constexpr size_t kLongestKept = 64;  // longer sequences are consumed, not kept
 
-DecodedInput keyInput(int command) {
+DecodedInput keyInput(const KeyValue& key) {
   DecodedInput in;
-  in.command = command;
+  in.key = key;
   return in;
 }
+const KeyValue kUnknown = namedKey(NamedKey::Unknown);
+const KeyValue kEsc = characterKey(27);
 
 bool isFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool isParameterOrIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
@@ -30,8 +32,8 @@ bool isParameterOrIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 
 KeyDecoder::KeyDecoder(bool utf8) : utf8_(utf8) {}
 
-void KeyDecoder::learn(std::string_view sequence, int command) {
-  if (sequence.size() >= 2 && sequence[0] == '\033') learned_.emplace(std::string(sequence), command);
+void KeyDecoder::learn(std::string_view sequence, const KeyValue& key) {
+  if (sequence.size() >= 2 && sequence[0] == '\033') learned_.emplace(std::string(sequence), key);
 }
 
 double KeyDecoder::pendingWait() const {
@@ -96,7 +98,7 @@ std::vector<DecodedInput> KeyDecoder::feed(uint8_t byte, double secondsSinceLast
       if (byte == 0x1B) {
         state_ = State::StringEscape;
       } else if ((byte == 0x07 && stringBel_) || (!utf8_ && byte == 0x9C)) {
-        out.push_back(keyInput(0));
+        out.push_back(keyInput(kUnknown));
         reset();
       } else if (sequence_.size() == 2 && byte < 0x20) {
         // The introducer alone was Alt + that letter, and a key follows.
@@ -109,7 +111,7 @@ std::vector<DecodedInput> KeyDecoder::feed(uint8_t byte, double secondsSinceLast
       break;
     case State::StringEscape:
       if (byte == '\\') {
-        out.push_back(keyInput(0));
+        out.push_back(keyInput(kUnknown));
         reset();
       } else {
         state_ = State::String;
@@ -154,7 +156,7 @@ void KeyDecoder::escape(uint8_t byte, std::vector<DecodedInput>& out) {
     case ']': state_ = State::String, stringBel_ = true; break;
     case 'P': case 'X': case '^': case '_': state_ = State::String, stringBel_ = false; break;
     case 0x1B:
-      if (altPrefix_) out.push_back(keyInput(27));  // three in a row: the first was Esc
+      if (altPrefix_) out.push_back(keyInput(kEsc));  // three in a row: the first was Esc
       altPrefix_ = true;
       return;
     default: {
@@ -171,12 +173,12 @@ void KeyDecoder::escape(uint8_t byte, std::vector<DecodedInput>& out) {
 }
 
 void KeyDecoder::character(char32_t c, bool alt, std::vector<DecodedInput>& out) {
-  if (alt) {
-    // Alt with a key that is not a letter or digit has no command: it beeps.
-    out.push_back(keyInput(altKeyFor(c).value_or(0)));
-    return;
+  // Outside UTF-8, 0x80 + a letter or digit is Alt + that key (8-bit Meta).
+  if (!alt && !utf8_ && c >= 0x80 && c <= 0xFF && altKeyFor(c & 0x7F)) {
+    c &= 0x7F;
+    alt = true;
   }
-  if (auto command = keyForCharacter(c, !utf8_)) out.push_back(keyInput(*command));
+  out.push_back(keyInput(characterKey(c, alt ? modifier::Alt : 0)));
 }
 
 bool KeyDecoder::sgrMouse(std::vector<DecodedInput>& out) {
@@ -223,7 +225,7 @@ void KeyDecoder::finishSequence(std::vector<DecodedInput>& out) {
     out.push_back(keyInput(learned->second));
   } else {
     // Known keys are the same with an Esc before them (Alt held); others beep.
-    out.push_back(keyInput(keyForSequence(sequence_).value_or(0)));
+    out.push_back(keyInput(keyValueForSequence(sequence_).value_or(kUnknown)));
   }
   reset();
 }
@@ -240,8 +242,8 @@ std::vector<DecodedInput> KeyDecoder::flush() {
   switch (state_) {
     case State::Ground: break;
     case State::Escape:
-      out.push_back(keyInput(27));
-      if (altPrefix_) out.push_back(keyInput(27));
+      out.push_back(keyInput(kEsc));
+      if (altPrefix_) out.push_back(keyInput(kEsc));
       break;
     case State::Csi:
     case State::Ss3:
@@ -249,17 +251,17 @@ std::vector<DecodedInput> KeyDecoder::flush() {
     case State::StringEscape:
       if (sequence_.size() == 2) {
         // Only the introducer came: Alt + that key (Alt-Shift-O, Alt-Shift-P, ...).
-        if (altPrefix_) out.push_back(keyInput(27));
-        out.push_back(keyInput(altKeyFor(static_cast<uint8_t>(sequence_[1])).value_or(0)));
+        if (altPrefix_) out.push_back(keyInput(kEsc));
+        out.push_back(keyInput(characterKey(static_cast<uint8_t>(sequence_[1]), modifier::Alt)));
       } else if (state_ == State::Csi || state_ == State::Ss3) {
         // Cut short: a key only when what came is one (rxvt's ESC [ 2 $).
-        out.push_back(keyInput(keyForSequence(sequence_).value_or(0)));
+        out.push_back(keyInput(keyValueForSequence(sequence_).value_or(kUnknown)));
       } else {
-        out.push_back(keyInput(0));
+        out.push_back(keyInput(kUnknown));
       }
       break;
     case State::LinuxFunction:
-    case State::X10Mouse: out.push_back(keyInput(0)); break;
+    case State::X10Mouse: out.push_back(keyInput(kUnknown)); break;
     case State::Paste: break;  // a paste whose end never came ends quietly
   }
   reset();

@@ -10,15 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "viewer/terminal_keys.h"
+
 namespace vuex {
 
 // One decoded input.
 struct DecodedInput {
   enum class Kind { Key, Mouse };
   Kind kind = Kind::Key;
-  // Key: the PC command code (> 0 a character, < 0 minus an extended scan
-  // code); 0 for a key that has no PC code, which beeps as unassigned keys do.
-  int command = 0;
+  // Key: the key and its modifiers; pcCommand gives its PC code.
+  KeyValue key;
   // Mouse: button 0 left, 1 middle, 2 right, 64 wheel up, 65 wheel down;
   // release and motion as the report says; row and col from 1.
   int button = 0;
@@ -37,8 +38,8 @@ class KeyDecoder {
   // characters, and 0x80 + letter or digit is Alt + that key (8-bit Meta).
   explicit KeyDecoder(bool utf8 = true);
 
-  // A sequence the terminal description names, with its command code.
-  void learn(std::string_view sequence, int command);
+  // A sequence the terminal description names, with its key.
+  void learn(std::string_view sequence, const KeyValue& key);
 
   // One byte that arrived secondsSinceLast after the byte before it.
   std::vector<DecodedInput> feed(uint8_t byte, double secondsSinceLast);
@@ -67,7 +68,7 @@ class KeyDecoder {
   std::string utf8Bytes_;   // a UTF-8 character still incomplete
   size_t utf8Need_ = 0;
   std::string pasteTail_;   // the last bytes of a paste, to find its end
-  std::map<std::string, int, std::less<>> learned_;
+  std::map<std::string, KeyValue, std::less<>> learned_;
 };
 
 }  // namespace vuex

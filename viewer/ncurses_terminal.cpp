@@ -39,6 +39,7 @@ namespace vuex {
 namespace {
 
 constexpr uint8_t kNoticeAttribute = 0x4F;  // bright white on red
+constexpr uint8_t kBlankAttribute = 0x0F;   // the page's bright white on black: pair 0
 // xterm sends Meta and Alt keys as 8-bit characters unless asked for an Esc
 // before them (modes 1036 and 1039). The terminal's own settings are saved
 // first and put back on leaving; terminals that do not know the modes ignore them.
@@ -260,7 +261,15 @@ void NcursesTerminal::restoreAtExit() {
     g_active->leave(g_active->last_, g_active->last_.rows, 1);
 }
 
-void NcursesTerminal::writePlain(std::string_view text) { writeOut(plainLineText(text, localeIsUtf8())); }
+void NcursesTerminal::writePlain(std::string_view text) {
+  writeOut(plainLineText(text, localeIsUtf8(), plainGlyphs_));
+}
+
+// Plain lines show a redefined glyph as the block element nearest to it, as the page does.
+void NcursesTerminal::redefinedGlyphs(const std::map<uint8_t, GlyphBitmap>& glyphOverrides) {
+  plainGlyphs_.clear();
+  for (const auto& [code, bitmap] : glyphOverrides) plainGlyphs_[code] = blockElementFor(bitmap);
+}
 
 // Full screen is entered in named steps. Each step that changes the terminal
 // pushes what undoes it; leaving (also on a terminating signal) runs the
@@ -454,12 +463,12 @@ void NcursesTerminal::setUpKeys() {
   decoder_ = KeyDecoder(utf8_);
   for (const CapabilityKey& key : capabilityKeys()) {
     std::string name(key.capability);
-    if (const char* s = capability(name.c_str())) decoder_.learn(s, key.commandCode);
+    if (const char* s = capability(name.c_str())) decoder_.learn(s, key.key);
   }
 }
 
 void NcursesTerminal::present(const ScreenBuffer& screen) {
-  if (fullScreen_ && !left_ && presentedOnce_) scrollTextArea(textAreaShift(last_, screen));
+  if (fullScreen_ && !left_ && presentedOnce_) scrollTextArea(screen, textAreaShift(last_, screen));
   last_ = screen;
   presentedOnce_ = true;
   if (!fullScreen_ || left_) return;
@@ -490,13 +499,17 @@ int NcursesTerminal::textAreaShift(const ScreenBuffer& shown, const ScreenBuffer
 // Moves the text area by one line on the terminal with delete line and insert
 // line (19 bytes for a Down) rather than ncurses' own scroll region set, used
 // and reset (31 bytes), and tells ncurses the screen has moved.
-void NcursesTerminal::scrollTextArea(int shift) {
+void NcursesTerminal::scrollTextArea(const ScreenBuffer& next, int shift) {
   const char* deleteLine = capability("dl1");
   const char* insertLine = capability("il1");
   int last = last_.rows - 2;  // the last text row, from 0
-  if (shift == 0 || !deleteLine || !insertLine || LINES < last_.rows || COLS < kScreenColumns ||
-      lastRows_ != last_.rows || lastLines_ != LINES || lastCols_ != COLS)
+  // Without back colour erase the opened line has the terminal's own
+  // background, not the page's black: ncurses' own scroll repaints it then.
+  bool backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+  if (shift == 0 || !deleteLine || !insertLine || !backColorErase || LINES < last_.rows ||
+      COLS < kScreenColumns || lastRows_ != last_.rows || lastLines_ != LINES || lastCols_ != COLS)
     return;
+  writeStatusAhead(next);
   int from = shift > 0 ? 1 : last, to = shift > 0 ? last : 1;
   // ncurses writes mvcur and putp through stdio: each is flushed at once.
   mvcur(-1, -1, from, 0);
@@ -504,11 +517,77 @@ void NcursesTerminal::scrollTextArea(int shift) {
   mvcur(from, 0, to, 0);
   putp(insertLine);
   fflush(stdout);
-  wsetscrreg(curscr, 1, last);
-  scrollok(curscr, TRUE);
-  wscrl(curscr, shift);
-  scrollok(curscr, FALSE);
-  wsetscrreg(curscr, 0, LINES - 1);
+  // The terminal's screen (curscr) has moved, and so has the screen ncurses
+  // last aimed at (newscr), whose lines are then marked unchanged: only the
+  // new line and the status differ from it. Otherwise ncurses' scroll finder,
+  // whose line hashes are of the old order, would move all lines once more
+  // and repaint them.
+  for (WINDOW* screen : {curscr, newscr}) {
+    wsetscrreg(screen, 1, last);
+    scrollok(screen, TRUE);
+    wscrl(screen, shift);
+    scrollok(screen, FALSE);
+    wsetscrreg(screen, 0, LINES - 1);
+    wtouchln(screen, 1, last, 0);
+  }
+}
+
+// With a one-line scroll the status row changes in a few cells (the line
+// number). Written here, ahead of ncurses, they leave ncurses only the new
+// text line, drawn in pair 0 (the page's colours), so that its return to
+// pair 0 at the end of the update has nothing to do (24 bytes on xterm after
+// the status colours). ncurses leaves every update in pair 0 with no other
+// attribute; these cells change the two colours only and set them back.
+void NcursesTerminal::writeStatusAhead(const ScreenBuffer& next) {
+  const char* setaf = capability("setaf");
+  const char* setab = capability("setab");
+  int row = next.rows;
+  int first = 0, lastChanged = 0;
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    const Cell& a = last_.at(row, c);
+    const Cell& b = next.at(row, c);
+    if (a.ch == b.ch && a.attr == b.attr) continue;
+    if (first == 0) first = c;
+    lastChanged = c;
+  }
+  constexpr int kMostCells = 8;
+  // The last column is left to ncurses: writing it would wrap the cursor.
+  if (colorMode_ != 16 || !setaf || !setab || first == 0 || lastChanged - first >= kMostCells ||
+      lastChanged == kScreenColumns)
+    return;
+  const int pageFg = kBlankAttribute & 15, pageBg = kBlankAttribute >> 4;
+  int fg = pageFg, bg = pageBg;
+  std::string out;
+  std::array<cchar_t, kMostCells> cells{};
+  for (int c = first; c <= lastChanged; ++c) {
+    const Cell& cell = next.at(row, c);
+    bool lineDrawing = false;
+    char32_t glyph = shownGlyph(next, cell, lineDrawing);
+    if (lineDrawing || glyph < 32 || glyph > 126 || (cell.attr & 0x80)) return;
+    int cellFg = cell.attr & 15, cellBg = (cell.attr >> 4) & 7;
+    if (cellFg != fg) out += padded(tiparm(setaf, terminalColor(cellFg, palette_)));
+    if (cellBg != bg) out += padded(tiparm(setab, terminalColor(cellBg, palette_)));
+    fg = cellFg;
+    bg = cellBg;
+    out.push_back(static_cast<char>(glyph));
+    setCell(next, cell, cells[static_cast<size_t>(c - first)]);
+  }
+  if (fg != pageFg) out += padded(tiparm(setaf, terminalColor(pageFg, palette_)));
+  if (bg != pageBg) out += padded(tiparm(setab, terminalColor(pageBg, palette_)));
+  mvcur(-1, -1, row - 1, first - 1);
+  writeOut(out);
+  // What the terminal now shows, in ncurses' copy of it and in the screen it aims at.
+  for (WINDOW* screen : {curscr, newscr}) mvwadd_wchnstr(screen, row - 1, first - 1, cells.data(), lastChanged - first + 1);
+}
+
+template <class CursesCell>
+void NcursesTerminal::setCell(const ScreenBuffer& screen, const Cell& cell, CursesCell& out) const {
+  bool lineDrawing = false;
+  char32_t glyph = shownGlyph(screen, cell, lineDrawing);
+  wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+  short pair = 0;
+  int attrs = attributesFor(cell.attr, pair) | (lineDrawing ? A_ALTCHARSET : 0);
+  setcchar(&out, text, static_cast<attr_t>(attrs), pair, nullptr);
 }
 
 void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
@@ -526,15 +605,7 @@ void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
   int width = std::min(kScreenColumns, termCols);
   std::array<cchar_t, kScreenColumns> line{};
   for (int r = 1; r <= shownRows; ++r) {
-    for (int c = 1; c <= width; ++c) {
-      const Cell& cell = screen.at(r, c);
-      bool lineDrawing = false;
-      char32_t glyph = shownGlyph(screen, cell, lineDrawing);
-      wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
-      short pair = 0;
-      int attrs = attributesFor(cell.attr, pair) | (lineDrawing ? A_ALTCHARSET : 0);
-      setcchar(&line[c - 1], text, static_cast<attr_t>(attrs), pair, nullptr);
-    }
+    for (int c = 1; c <= width; ++c) setCell(screen, screen.at(r, c), line[c - 1]);
     mvadd_wchnstr(r - 1, 0, line.data(), width);
   }
   if (small) drawSizeNotice(screen);
@@ -657,8 +728,10 @@ void NcursesTerminal::queueResize() {
 void NcursesTerminal::queueDecoded(const std::vector<DecodedInput>& inputs) {
   for (const DecodedInput& in : inputs) {
     if (in.kind == DecodedInput::Kind::Key) {
+      std::optional<int> command = pcCommand(in.key);
+      if (!command) continue;  // a character code page 437 lacks
       InputEvent e;
-      e.key = pcKeyText(in.command);
+      e.key = pcKeyText(*command);
       queue_.push_back(e);
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ class NcursesTerminal : public Terminal {
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
   void writePlain(std::string_view cp437Text) override;
+  void redefinedGlyphs(const std::map<uint8_t, GlyphBitmap>& glyphOverrides) override;
   void enterFullScreen() override;
   void present(const ScreenBuffer& screen) override;
   std::optional<InputEvent> nextEvent(int timeoutMs) override;
@@ -53,7 +55,11 @@ class NcursesTerminal : public Terminal {
   void setUpColors();
   void drawScreen(const ScreenBuffer& screen);
   static int textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next);
-  void scrollTextArea(int shift);
+  void scrollTextArea(const ScreenBuffer& next, int shift);
+  void writeStatusAhead(const ScreenBuffer& next);
+  // The ncurses cell (cchar_t, not named here: curses.h stays out of headers) for a cell.
+  template <class CursesCell>
+  void setCell(const ScreenBuffer& screen, const Cell& cell, CursesCell& out) const;
   void drawSizeNotice(const ScreenBuffer& screen);
   char32_t shownGlyph(const ScreenBuffer& screen, const Cell& cell, bool& lineDrawing) const;
   enum class ByteWait { Ready, Timeout, Resized };
@@ -76,6 +82,7 @@ class NcursesTerminal : public Terminal {
   bool xtermMouse_ = false;    // the terminal speaks xterm mouse modes (motion needs mode 1003)
   bool utf8_ = true;           // the locale can show the Unicode glyphs
   bool hadAltScreen_ = false;  // the terminal description had smcup, which we blanked
+  std::map<uint8_t, char32_t> plainGlyphs_;  // redefined glyphs as plain lines show them
   int colorMode_ = 0;          // 0 none, 8 or 16 colours
   Palette palette_ = Palette::Ansi16;  // with 16 colours or more: which numbers show the PC's
   bool pairZeroSwap_ = false;  // 8-colour terminals: grey on black lives in pair 0

@@ -3,6 +3,8 @@
 // terminal presents the buffer and delivers input events.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,10 @@ class Terminal {
   // Plain line output before the screen is taken over (banner, usage, messages).
   // The text is code page 437 bytes; "\n" ends a line.
   virtual void writePlain(std::string_view cp437Text) = 0;
+  // The glyphs the program has redefined now (logo glyphs; empty when none),
+  // for plain lines as well: the page gets them with the screen buffer.
+  // A terminal that cannot show them on plain lines keeps this default.
+  virtual void redefinedGlyphs(const std::map<uint8_t, GlyphBitmap>& glyphOverrides) { (void)glyphOverrides; }
   // Take the screen over for full-screen viewing. Throws std::runtime_error
   // with a user-facing message when that is impossible (no terminal).
   virtual void enterFullScreen() = 0;

@@ -13,37 +13,50 @@ namespace {
 // Negative: an extended key with that scan code; positive: a character.
 constexpr int ext(int scanCode) { return -scanCode; }
 
+using modifier::Alt;
+using modifier::Ctrl;
+using modifier::Shift;
+
+constexpr KeyValue fkey(int n, int modifiers = 0) {
+  return namedKey(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + n - 1), modifiers);
+}
+
 std::vector<CapabilityKey> buildCapabilityKeys() {
+  using enum NamedKey;
   std::vector<CapabilityKey> keys = {
-      {"khome", ext(scan::Home)},  {"kend", ext(scan::End)},     {"kcuu1", ext(scan::Up)},
-      {"kcud1", ext(scan::Down)},  {"kcub1", ext(scan::Left)},   {"kcuf1", ext(scan::Right)},
-      {"kpp", ext(scan::PgUp)},    {"knp", ext(scan::PgDn)},     {"kich1", ext(scan::Ins)},
-      {"kdch1", ext(scan::Del)},   {"kcbt", ext(scan::ShiftTab)}, {"kbs", 8},
-      {"kent", 13},
+      {"khome", namedKey(Home)}, {"kend", namedKey(End)},   {"kcuu1", namedKey(Up)},
+      {"kcud1", namedKey(Down)}, {"kcub1", namedKey(Left)}, {"kcuf1", namedKey(Right)},
+      {"kpp", namedKey(PgUp)},   {"knp", namedKey(PgDn)},   {"kich1", namedKey(Ins)},
+      {"kdch1", namedKey(Del)},  {"kcbt", characterKey('\t', Shift)}, {"kbs", characterKey(8)},
+      {"kent", characterKey(13)},
       // vt220-style names for the keys above Home and End, and the keypad corners.
-      {"kfnd", ext(scan::Home)},   {"kslt", ext(scan::End)},     {"ka1", ext(scan::Home)},
-      {"ka3", ext(scan::PgUp)},    {"kb2", ext(76)},             {"kc1", ext(scan::End)},
-      {"kc3", ext(scan::PgDn)},    {"kll", ext(scan::End)},
-      // Shifted cursor keys act as the plain ones, as on a PC.
-      {"kri", ext(scan::Up)},      {"kind", ext(scan::Down)},    {"kLFT", ext(scan::Left)},
-      {"kRIT", ext(scan::Right)},  {"kHOM", ext(scan::Home)},    {"kEND", ext(scan::End)},
-      {"kPRV", ext(scan::PgUp)},   {"kNXT", ext(scan::PgDn)},    {"kIC", ext(scan::Ins)},
-      {"kDC", ext(scan::Del)},
-      // Ctrl with the cursor keys (xterm's modifier 5).
-      {"kLFT5", ext(scan::CtrlLeft)}, {"kRIT5", ext(scan::CtrlRight)},
-      {"kPRV5", ext(scan::CtrlPgUp)}, {"kNXT5", ext(scan::CtrlPgDn)},
-      {"kHOM5", ext(scan::CtrlHome)}, {"kEND5", ext(scan::CtrlEnd)},
-      {"kUP5", ext(141)},          {"kDN5", ext(145)},           {"kIC5", ext(146)},
-      {"kDC5", ext(147)},
-      // Alt with the cursor keys (modifier 3).
-      {"kHOM3", ext(151)},         {"kUP3", ext(152)},           {"kPRV3", ext(153)},
-      {"kLFT3", ext(155)},         {"kRIT3", ext(157)},          {"kEND3", ext(159)},
-      {"kDN3", ext(160)},          {"kNXT3", ext(161)},          {"kIC3", ext(162)},
-      {"kDC3", ext(163)},
+      {"kfnd", namedKey(Home)},  {"kslt", namedKey(End)},   {"ka1", namedKey(Home)},
+      {"ka3", namedKey(PgUp)},   {"kb2", namedKey(KeypadMiddle)}, {"kc1", namedKey(End)},
+      {"kc3", namedKey(PgDn)},   {"kll", namedKey(End)},
+      // Shifted cursor keys (scroll forward and reverse are Shift-Down and Shift-Up).
+      {"kri", namedKey(Up, Shift)},   {"kind", namedKey(Down, Shift)}, {"kLFT", namedKey(Left, Shift)},
+      {"kRIT", namedKey(Right, Shift)}, {"kHOM", namedKey(Home, Shift)}, {"kEND", namedKey(End, Shift)},
+      {"kPRV", namedKey(PgUp, Shift)}, {"kNXT", namedKey(PgDn, Shift)}, {"kIC", namedKey(Ins, Shift)},
+      {"kDC", namedKey(Del, Shift)},
   };
+  // The cursor and editing keys with Alt (xterm's modifier 3) and Ctrl (5).
+  struct Named {
+    std::string_view name;  // the capability's stem: kLFT3, kLFT5, ...
+    NamedKey key;
+  };
+  static constexpr Named kModified[] = {{"kHOM", Home}, {"kEND", End}, {"kUP", Up},   {"kDN", Down},
+                                        {"kLFT", Left}, {"kRIT", Right}, {"kPRV", PgUp}, {"kNXT", PgDn},
+                                        {"kIC", Ins},   {"kDC", Del}};
+  static const std::vector<std::string> modifiedNames = [] {
+    std::vector<std::string> n;
+    for (const Named& k : kModified)
+      for (char digit : {'3', '5'}) n.push_back(std::string(k.name) + digit);
+    return n;
+  }();
+  for (size_t i = 0; i < modifiedNames.size(); ++i)
+    keys.push_back({modifiedNames[i], namedKey(kModified[i / 2].key, i % 2 == 0 ? Alt : Ctrl)});
   // Function keys in xterm's numbering: kf1-kf12 plain, kf13-kf24 with Shift,
-  // kf25-kf36 with Ctrl, kf49-kf60 with Alt. F1-F10 of each group have their
-  // own PC block of ten codes; F11 and F12 live at 133-140.
+  // kf25-kf36 with Ctrl, kf49-kf60 with Alt.
   static const std::array<std::string, 60> names = [] {
     std::array<std::string, 60> n;
     for (int i = 0; i < 60; ++i) n[i] = "kf" + std::to_string(i + 1);
@@ -51,58 +64,118 @@ std::vector<CapabilityKey> buildCapabilityKeys() {
   }();
   struct Group {
     int firstName;  // index of the group's F1 in names
-    int f1Scan;     // PC scan code of F1 in this group
-    int f11Scan;    // PC scan code of F11 in this group
+    int modifiers;
   };
-  constexpr Group groups[] = {{0, 59, 133}, {12, 84, 135}, {24, 94, 137}, {48, 104, 139}};
-  for (const Group& g : groups) {
-    for (int f = 0; f < 12; ++f) {
-      int scanCode = f < 10 ? g.f1Scan + f : g.f11Scan + (f - 10);
-      keys.push_back({names[g.firstName + f], ext(scanCode)});
-    }
-  }
+  constexpr Group groups[] = {{0, 0}, {12, Shift}, {24, Ctrl}, {48, Alt}};
+  for (const Group& g : groups)
+    for (int f = 1; f <= 12; ++f) keys.push_back({names[g.firstName + f - 1], fkey(f, g.modifiers)});
   return keys;
 }
 
 constexpr SequenceKey kSequenceKeys[] = {
-    // Home and End in their many spellings (tmux sends ESC [1~ and ESC [4~).
-    {"\033[1~", ext(scan::Home)}, {"\033[7~", ext(scan::Home)}, {"\033[H", ext(scan::Home)},
-    {"\033OH", ext(scan::Home)},  {"\033[4~", ext(scan::End)},  {"\033[8~", ext(scan::End)},
-    {"\033[F", ext(scan::End)},   {"\033OF", ext(scan::End)},
-    // Editing and paging keys.
-    {"\033[2~", ext(scan::Ins)},  {"\033[3~", ext(scan::Del)},  {"\033[5~", ext(scan::PgUp)},
-    {"\033[6~", ext(scan::PgDn)}, {"\033[Z", ext(scan::ShiftTab)},
-    // Arrows in normal and application mode.
-    {"\033[A", ext(scan::Up)},    {"\033OA", ext(scan::Up)},    {"\033[B", ext(scan::Down)},
-    {"\033OB", ext(scan::Down)},  {"\033[C", ext(scan::Right)}, {"\033OC", ext(scan::Right)},
-    {"\033[D", ext(scan::Left)},  {"\033OD", ext(scan::Left)},
-    // Function keys: xterm, rxvt and the Linux console.
-    {"\033OP", ext(59)},          {"\033OQ", ext(60)},          {"\033OR", ext(61)},
-    {"\033OS", ext(62)},          {"\033[11~", ext(59)},        {"\033[12~", ext(60)},
-    {"\033[13~", ext(61)},        {"\033[14~", ext(62)},        {"\033[15~", ext(63)},
-    {"\033[17~", ext(64)},        {"\033[18~", ext(65)},        {"\033[19~", ext(66)},
-    {"\033[20~", ext(67)},        {"\033[21~", ext(68)},        {"\033[23~", ext(scan::F11)},
-    {"\033[24~", ext(scan::F12)}, {"\033[[A", ext(59)},         {"\033[[B", ext(60)},
-    {"\033[[C", ext(61)},         {"\033[[D", ext(62)},         {"\033[[E", ext(63)},
-    // Ctrl with the cursor keys: xterm and tmux (modifier 5), older xterm, rxvt.
-    {"\033[1;5D", ext(scan::CtrlLeft)},  {"\033[5D", ext(scan::CtrlLeft)},
-    {"\033Od", ext(scan::CtrlLeft)},     {"\033[1;5C", ext(scan::CtrlRight)},
-    {"\033[5C", ext(scan::CtrlRight)},   {"\033Oc", ext(scan::CtrlRight)},
-    {"\033[5;5~", ext(scan::CtrlPgUp)},  {"\033[5^", ext(scan::CtrlPgUp)},
-    {"\033[6;5~", ext(scan::CtrlPgDn)},  {"\033[6^", ext(scan::CtrlPgDn)},
-    {"\033[1;5H", ext(scan::CtrlHome)},  {"\033[7^", ext(scan::CtrlHome)},
-    {"\033[1;5F", ext(scan::CtrlEnd)},   {"\033[8^", ext(scan::CtrlEnd)},
+    // The Linux console's F1-F5.
+    {"\033[[A", fkey(1)}, {"\033[[B", fkey(2)}, {"\033[[C", fkey(3)}, {"\033[[D", fkey(4)}, {"\033[[E", fkey(5)},
     // The numeric keypad in application mode: the grey keys are their
     // characters, the digits digits, the middle key the PC's keypad 5.
-    {"\033Ok", '+'}, {"\033Om", '-'}, {"\033Oo", '/'}, {"\033Oj", '*'}, {"\033On", '.'},
-    {"\033Ol", ','}, {"\033OX", '='}, {"\033OM", 13},  {"\033Op", '0'}, {"\033Oq", '1'},
-    {"\033Or", '2'}, {"\033Os", '3'}, {"\033Ot", '4'}, {"\033Ou", '5'}, {"\033Ov", '6'},
-    {"\033Ow", '7'}, {"\033Ox", '8'}, {"\033Oy", '9'}, {"\033OE", ext(76)}, {"\033[E", ext(76)},
+    {"\033Ok", characterKey('+')}, {"\033Om", characterKey('-')}, {"\033Oo", characterKey('/')},
+    {"\033Oj", characterKey('*')}, {"\033On", characterKey('.')}, {"\033Ol", characterKey(',')},
+    {"\033OX", characterKey('=')}, {"\033OM", characterKey(13)},  {"\033Op", characterKey('0')},
+    {"\033Oq", characterKey('1')}, {"\033Or", characterKey('2')}, {"\033Os", characterKey('3')},
+    {"\033Ot", characterKey('4')}, {"\033Ou", characterKey('5')}, {"\033Ov", characterKey('6')},
+    {"\033Ow", characterKey('7')}, {"\033Ox", characterKey('8')}, {"\033Oy", characterKey('9')},
 };
 
 // PC Alt scan codes of the letters a to z.
 constexpr int kAltLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// PC scan codes of the named keys: plain, with Ctrl, with Alt (0: none).
+struct PcCodes {
+  NamedKey key;
+  int plain, ctrl, alt;
+};
+constexpr PcCodes kPcCodes[] = {
+    {NamedKey::Home, 71, 119, 151}, {NamedKey::Up, 72, 141, 152},   {NamedKey::PgUp, 73, 132, 153},
+    {NamedKey::Left, 75, 115, 155}, {NamedKey::Right, 77, 116, 157}, {NamedKey::End, 79, 117, 159},
+    {NamedKey::Down, 80, 145, 160}, {NamedKey::PgDn, 81, 118, 161}, {NamedKey::Ins, 82, 146, 162},
+    {NamedKey::Del, 83, 147, 163},  {NamedKey::KeypadMiddle, 76, 143, 0},
+};
+
+// A function key's PC code: F1-F10 have a block of ten codes for each of
+// plain, Shift, Ctrl and Alt; F11 and F12 live at 133-140. One modifier at most.
+int functionKeyCode(int n, int modifiers) {
+  int group = modifiers == 0 ? 0 : modifiers == Shift ? 1 : modifiers == Ctrl ? 2 : modifiers == Alt ? 3 : -1;
+  if (group < 0) return 0;
+  constexpr int kF1[] = {59, 84, 94, 104};
+  return ext(n <= 10 ? kF1[group] + n - 1 : 133 + 2 * group + n - 11);
+}
+
+// The named key of xterm's "CSI n ~" and rxvt's "CSI n ^ / $ / @".
+NamedKey numberedKey(int n) {
+  using enum NamedKey;
+  switch (n) {
+    case 1: case 7: return Home;
+    case 2: return Ins;
+    case 3: return Del;
+    case 4: case 8: return End;
+    case 5: return PgUp;
+    case 6: return PgDn;
+    case 11: case 12: case 13: case 14: case 15: return static_cast<NamedKey>(static_cast<int>(F1) + n - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<NamedKey>(static_cast<int>(F6) + n - 17);
+    case 23: return F11;
+    case 24: return F12;
+    default: return None;
+  }
+}
+
+// The named key of a final letter: CSI A-D, H, F, E and SS3 P-S as well.
+NamedKey letterKey(char final) {
+  using enum NamedKey;
+  switch (final) {
+    case 'A': return Up;
+    case 'B': return Down;
+    case 'C': return Right;
+    case 'D': return Left;
+    case 'H': return Home;
+    case 'F': return End;
+    case 'E': return KeypadMiddle;
+    case 'P': return F1;
+    case 'Q': return F2;
+    case 'R': return F3;
+    case 'S': return F4;
+    default: return None;
+  }
+}
+
+// Up to two decimal numbers separated by ";", none empty; false for anything else.
+bool readParameters(std::string_view text, std::vector<int>& numbers) {
+  numbers.clear();
+  if (text.empty()) return true;
+  int value = 0;
+  bool digits = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (value > 1000) return false;
+      value = value * 10 + (c - '0');
+      digits = true;
+    } else if (c == ';' && digits) {
+      numbers.push_back(value);
+      value = 0;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  numbers.push_back(value);
+  return numbers.size() <= 2;
+}
+
+// xterm's modifier parameter (1 = none) as modifier bits.
+std::optional<int> modifierBits(int parameter) {
+  if (parameter < 1 || parameter > 16) return std::nullopt;
+  return parameter - 1;
+}
 
 }  // namespace
 
@@ -118,16 +191,77 @@ std::span<const CapabilityKey> capabilityKeys() {
 
 std::optional<int> keyForCapability(std::string_view capability) {
   for (const CapabilityKey& key : capabilityKeys())
-    if (key.capability == capability) return key.commandCode;
+    if (key.capability == capability) return pcCommand(key.key);
   return std::nullopt;
 }
 
 std::span<const SequenceKey> sequenceKeys() { return kSequenceKeys; }
 
-std::optional<int> keyForSequence(std::string_view sequence) {
+std::optional<KeyValue> keyValueForSequence(std::string_view sequence) {
   for (const SequenceKey& key : kSequenceKeys)
-    if (key.sequence == sequence) return key.commandCode;
+    if (key.sequence == sequence) return key.key;
+  if (sequence.size() < 3 || sequence[0] != '\033' || (sequence[1] != '[' && sequence[1] != 'O'))
+    return std::nullopt;
+  bool csi = sequence[1] == '[';
+  char final = sequence.back();
+  std::vector<int> numbers;
+  if (!readParameters(sequence.substr(2, sequence.size() - 3), numbers)) return std::nullopt;
+  if (!csi && !numbers.empty()) return std::nullopt;  // SS3 keys take no parameters
+  // rxvt: Shift with the arrows as CSI a-d, Ctrl as SS3 a-d.
+  if (final >= 'a' && final <= 'd' && numbers.empty())
+    return namedKey(letterKey(static_cast<char>(final - 'a' + 'A')), csi ? Shift : Ctrl);
+  if (csi && final == 'Z' && numbers.empty()) return characterKey('\t', Shift);
+  if (NamedKey key = letterKey(final); key != NamedKey::None) {
+    // CSI 1 ; m A, or the older CSI m A.
+    if (numbers.size() == 2 && numbers[0] != 1) return std::nullopt;
+    std::optional<int> bits = numbers.empty() ? 0 : modifierBits(numbers.back());
+    if (!bits) return std::nullopt;
+    return namedKey(key, *bits);
+  }
+  if (!csi || numbers.empty()) return std::nullopt;
+  NamedKey key = numberedKey(numbers[0]);
+  if (key == NamedKey::None) return std::nullopt;
+  if (final == '~') {
+    std::optional<int> bits = numbers.size() == 2 ? modifierBits(numbers[1]) : 0;
+    if (!bits) return std::nullopt;
+    return namedKey(key, *bits);
+  }
+  // rxvt marks the modifiers by the final byte.
+  if (numbers.size() != 1) return std::nullopt;
+  if (final == '^') return namedKey(key, Ctrl);
+  if (final == '$') return namedKey(key, Shift);
+  if (final == '@') return namedKey(key, Ctrl | Shift);
   return std::nullopt;
+}
+
+std::optional<int> keyForSequence(std::string_view sequence) {
+  std::optional<KeyValue> key = keyValueForSequence(sequence);
+  std::optional<int> command = key ? pcCommand(*key) : std::nullopt;
+  if (!command || *command == 0) return std::nullopt;
+  return command;
+}
+
+std::optional<int> pcCommand(const KeyValue& key) {
+  int modifiers = key.modifiers & (Shift | Alt | Ctrl | modifier::Meta);
+  if (modifiers & modifier::Meta) modifiers = (modifiers & ~modifier::Meta) | Alt;  // Meta is Alt on a PC
+  switch (key.key) {
+    case NamedKey::Unknown: return 0;
+    case NamedKey::None:
+      if (modifiers == Alt) return altKeyFor(key.character).value_or(0);
+      if (key.character == '\t' && modifiers == Shift) return ext(scan::ShiftTab);
+      if (modifiers != 0) return 0;
+      return keyForCharacter(key.character);
+    default: break;
+  }
+  if (key.key >= NamedKey::F1) return functionKeyCode(static_cast<int>(key.key) - static_cast<int>(NamedKey::F1) + 1, modifiers);
+  // The cursor and editing keys are the same with Shift, as on a PC.
+  modifiers &= ~Shift;
+  for (const PcCodes& codes : kPcCodes) {
+    if (codes.key != key.key) continue;
+    int scanCode = modifiers == 0 ? codes.plain : modifiers == Ctrl ? codes.ctrl : modifiers == Alt ? codes.alt : 0;
+    return scanCode == 0 ? 0 : ext(scanCode);
+  }
+  return 0;
 }
 
 std::optional<int> altKeyFor(char32_t c) {

@@ -41,6 +41,21 @@ expect_row 24 "^ *$" "End leaves two empty rows below the last line"
 send Home;  wait_for_row 25 "$(status_re 1)"
 pass "Up, Down, PgDn, PgUp, End, Home"
 
+# One-line scrolls, one after another in both directions, leave the same
+# screen, text and background colours, as a page drawn whole at that top
+# line. (The foreground of a blank cell shows nowhere; tmux keeps the one the
+# terminal had when the blank was made.)
+backgrounds() { screen_colors | sed -E $'s/\e\\[(39|3[0-7]|9[0-7]|38;5;[0-9]+)m//g'; }
+for _ in $(seq 22); do send Down; done
+send Up Up; wait_for_row 25 "$(status_re 21)"
+scrolled_text=$(screen) scrolled_colors=$(backgrounds)
+send Home; wait_for_row 25 "$(status_re 1)"
+send NPage; wait_for_row 25 "$(status_re 21)"
+expect_eq "$scrolled_text" "$(screen)" "twenty-four one-line scrolls give the text of the page drawn whole"
+expect_eq "$scrolled_colors" "$(backgrounds)" "twenty-four one-line scrolls give the colours of the page drawn whole"
+send Home; wait_for_row 25 "$(status_re 1)"
+pass "runs of one-line scrolls"
+
 # Alt + letter arrives as ESC and the letter: Alt-R shows the ruler and takes it away.
 send M-r; wait_for_row 1 '^╤╤╤╤╪╤╤╤1\.0╤'
 send M-r; wait_for_row 1 "$legend_mouse"
