@@ -111,24 +111,28 @@ void ConsoleTerminal::writePlain(std::string_view text) {
   if (isConsole(out)) {
     std::wstring wide;
     for (char c : text) {
+      auto redefined = plainGlyphs_.find(static_cast<uint8_t>(c));
       if (c == '\n') wide += L"\r\n";
+      else if (redefined != plainGlyphs_.end()) wide += static_cast<wchar_t>(redefined->second);
       else wide += static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(c)));
     }
     DWORD written = 0;
     WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
-  // A file or pipe gets UTF-8 lines, as on any other system.
+  // A file or pipe gets UTF-8 lines with Windows line ends, no raw control bytes.
   std::string lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    lines += cp437ToUtf8(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) break;
-    lines += "\r\n";
-    start = end + 1;
+  for (char c : plainLineText(text, true, plainGlyphs_)) {
+    if (c == '\n') lines += '\r';
+    lines += c;
   }
   writeBytes(out, lines);
+}
+
+// Plain lines show a redefined glyph as the block element nearest to it, as the page does.
+void ConsoleTerminal::redefinedGlyphs(const std::map<uint8_t, GlyphBitmap>& glyphOverrides) {
+  plainGlyphs_.clear();
+  for (const auto& [code, bitmap] : glyphOverrides) plainGlyphs_[code] = blockElementFor(bitmap);
 }
 
 void ConsoleTerminal::enterFullScreen() {

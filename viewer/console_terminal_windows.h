@@ -4,7 +4,9 @@
 // every way out.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +24,7 @@ class ConsoleTerminal : public Terminal {
   ConsoleTerminal& operator=(const ConsoleTerminal&) = delete;
 
   void writePlain(std::string_view cp437Text) override;
+  void redefinedGlyphs(const std::map<uint8_t, GlyphBitmap>& glyphOverrides) override;
   void enterFullScreen() override;
   void present(const ScreenBuffer& screen) override;
   std::optional<InputEvent> nextEvent(int timeoutMs) override;
@@ -55,6 +58,7 @@ class ConsoleTerminal : public Terminal {
   bool drawn_ = false;  // last_ is on the console as it is
   ConsoleMouseDecoder mouse_;
   std::deque<InputEvent> queue_;
+  std::map<uint8_t, char32_t> plainGlyphs_;  // redefined glyphs as plain lines show them
 };
 
 }  // namespace vuex
