@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test check sanitize bench clean deps install uninstall package
+.PHONY: all build run test check sanitize bench clean deps install uninstall package windows windows-check
 
 all: build
 
@@ -22,6 +22,7 @@ run: build
 # The whole test command: the suite, the suite again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and a short run of every fuzz target.
 test: check
+	$(MAKE) windows-check
 	$(MAKE) sanitize
 	$(MAKE) fuzz-short
 
@@ -36,7 +37,7 @@ bench: build
 	bash bench/run.sh $(BUILD)
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-package
+	rm -rf build build-sanitize build-fuzz build-package build-win
 
 # Installing: `make install` puts vuex, vuex-pack, vuexdoc and the manual pages
 # under PREFIX (default /usr/local), below DESTDIR when it is given; the
@@ -59,6 +60,20 @@ package:
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# The Windows programs, cross-built with MinGW-w64 into build-win/bin:
+# vuex.exe, vuexdoc.exe (bound by the Linux vuex-pack) and vuex-pack.exe.
+# `make windows-check` runs their unit and end-to-end tests under wine.
+WIN_BUILD ?= build-win
+windows: build
+	@bash .ci/install-deps
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVUEX_HOST_PACK=$(abspath $(BUILD))/bin/vuex-pack \
+	  -DVUEX_LINUX_BIN=$(abspath $(BUILD))/bin
+	cmake --build $(WIN_BUILD)
+
+windows-check: windows
+	cd $(WIN_BUILD) && ctest --output-on-failure -j4
 
 # Fuzzing with clang and libFuzzer in its own build: `make fuzz-short` runs
 # every target about 10 s, `make fuzz` 300 s each.

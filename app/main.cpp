@@ -1,16 +1,17 @@
-// The vuex program: the real terminal and host file system behind the viewer.
+// The vuex program: the platform's terminal and host file system behind the viewer.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "app/program.h"
 #include "app/program_start.h"
 #include "viewer/cp437.h"
-#include "viewer/ncurses_terminal.h"
+#include "viewer/host_terminal.h"
 
 int main(int argc, char** argv) {
-  vuex::NcursesTerminal terminal;
-  vuex::ConsoleServices console(terminal);
+  std::unique_ptr<vuex::Terminal> terminal = vuex::makeHostTerminal();
+  vuex::ConsoleServices console(*terminal);
   vuex::FileServices files;
   vuex::Program program(console, files);
   for (int i = 1; i < argc; ++i) {

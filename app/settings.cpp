@@ -2,10 +2,6 @@
 // file VUEX.INI and the attribute bytes of the four colour pairs.
 #include "app/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <istream>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "document/file_services.h"
+#include "document/host_file.h"
 #include "viewer/console_services.h"
 #include "viewer/text_utilities.h"
 #include "viewer/view_state.h"
@@ -136,28 +133,6 @@ std::string fullName(FileServices& files, const std::string& name) {
   return files.currentDrive() + ":" + directory + name;
 }
 
-// A settings file can send the printer output anywhere, so, as ssh and git
-// do with theirs, only one that the user or root owns and that no one else
-// may write is trusted.
-bool trusted(const struct stat& info) {
-  return (info.st_uid == geteuid() || info.st_uid == 0) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// The first 64 KiB of an open settings file; tooLarge when there is more.
-std::string readLimited(int fd, bool& tooLarge) {
-  std::string bytes(kLargestSettingsFile + 1, '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  tooLarge = got > kLargestSettingsFile;
-  bytes.resize(std::min(got, kLargestSettingsFile));
-  return bytes;
-}
-
 void readRecords(ConsoleServices& console, SettingsTargets targets, const std::string& bytes) {
   std::istringstream in(bytes);
   bool tooLong = false;
@@ -203,20 +178,15 @@ void readSettingsFile(FileServices& files, ConsoleServices& console, Settings& s
   for (const std::string& name : settingsFilePlaces(files)) {
     if (files.fileExists(name) == 0) continue;
     // Only a plain file is read: a pipe or a device could block or never end.
-    int fd = open(files.hostPath(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !trusted(info)) {
-      close(fd);
+    HostFileContents file = readPlainHostFile(files.hostPath(name), kLargestSettingsFile);
+    if (file.plainFile && !file.trusted) {
       console.printText("Ignoring " + fullName(files, name) + ": not owned by you or writable by others", true);
       continue;
     }
     console.printText("Using " + name + "...", true);
-    if (fd < 0) return;
-    bool tooLarge = false;
-    std::string bytes = S_ISREG(info.st_mode) ? readLimited(fd, tooLarge) : std::string();
-    close(fd);
-    readRecords(console, {settings, colors}, bytes);
-    if (tooLarge) console.printText("Skipped the rest of " + name + ": it is larger than 64 KiB", true);
+    if (!file.opened) return;
+    readRecords(console, {settings, colors}, file.bytes);
+    if (file.tooLarge) console.printText("Skipped the rest of " + name + ": it is larger than 64 KiB", true);
     return;
   }
 }

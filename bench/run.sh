@@ -40,4 +40,13 @@ echo "== pty: the document programs against $(less --version | head -n 1) in an 
 python3 "$root/bench/pty_harness.py" --runs "$runs" --idle "$idle" \
   --doc "doc1857=$build/bench/doc1857:$build/bench/corpus1857.txt" \
   --doc "doc16000=$build/bench/doc16000:$build/bench/corpus16000.txt" || status=1
+
+# The Windows build under wine, when `make windows` has built it.
+win_doc="$root/build-win/bin/vuexdoc.exe"
+if [ -f "$win_doc" ] && command -v wine >/dev/null; then
+  echo
+  echo "== wine: the Windows document program beside the Linux one"
+  python3 "$root/bench/wine_bench.py" --linux "$build/bin/vuexdoc" --windows "$win_doc" --runs "$runs" \
+    --idle "$idle" || status=1
+fi
 exit "$status"

@@ -13,53 +13,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include "document/dos_names.h"
 #include "viewer/text_utilities.h"
 
 namespace vuex {
 
 namespace {
 
-// The drive letter of a drive text's first character: the code with its upper
-// three bits cleared gives 1 for A; 0 when that is no drive letter at all.
-char driveLetterOf(char c) {
-  int number = static_cast<unsigned char>(c) & 0x1F;
-  if (number < 1 || number > 26) return 0;
-  return static_cast<char>('A' + number - 1);
-}
-
-// Names reach the host up to a byte 0. They are not cut at 79 characters as
-// MS-DOS did: host paths are longer, and a cut name would make a copy into a
-// deep working directory fail.
-std::string limitName(const std::string& name) { return name.substr(0, name.find('\0')); }
-
-bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
-
-// A host path in MS-DOS form: backslashes, and a to z upper-cased.
-std::string asciiDosForm(const std::string& hostPath) {
-  std::string dos = hostPath;
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return dos;
-}
-
-// "OUT." names the same file as "OUT".
-std::string dropBareDot(const std::string& component) {
-  if (component.size() > 1 && component.back() == '.' && component.find('.') == component.size() - 1)
-    return component.substr(0, component.size() - 1);
-  return component;
-}
-
-// The 8.3 form of a host entry: name cut to 8, extension cut to 3, upper case.
-std::string shortForm(const std::string& entry) {
-  size_t dot = entry.find('.');
-  if (dot == std::string::npos) return upperCase(entry.substr(0, 8));
-  std::string extension = entry.substr(dot + 1, 3);
-  std::string form = upperCase(entry.substr(0, std::min<size_t>(dot, 8)));
-  if (!extension.empty()) form += "." + upperCase(extension);
-  return form;
-}
+// The MS-DOS name rules (document/dos_names.h) over this host's entries.
+using dos::asciiDosForm;
+using dos::driveLetterOf;
+using dos::dropBareDot;
+using dos::hasWildcard;
+using dos::limitName;
 
 std::vector<std::string> listEntries(const std::string& hostDirectory) {
   std::vector<std::string> entries;
@@ -73,23 +39,8 @@ std::vector<std::string> listEntries(const std::string& hostDirectory) {
   return entries;
 }
 
-// The host entry that an MS-DOS name component stands for: the entry written
-// exactly so, else the one entry that upper-cases to it, else the one entry
-// whose 8.3 form it is. Empty when none, or when the choice is ambiguous.
 std::string matchEntry(const std::string& hostDirectory, const std::string& component) {
-  std::string written = dropBareDot(component);
-  std::string key = upperCase(written);
-  std::vector<std::string> entries = listEntries(hostDirectory);
-  std::vector<std::string> upperMatches;
-  std::vector<std::string> formMatches;
-  for (const std::string& entry : entries) {
-    if (entry == written) return entry;
-    if (upperCase(entry) == key) upperMatches.push_back(entry);
-    if (shortForm(entry) == key) formMatches.push_back(entry);
-  }
-  if (upperMatches.size() == 1) return upperMatches.front();
-  if (upperMatches.empty() && formMatches.size() == 1) return formMatches.front();
-  return {};
+  return dos::matchEntry(listEntries(hostDirectory), component);
 }
 
 std::string joinHost(const std::string& directory, const std::string& entry) {

@@ -2,11 +2,13 @@
 // one line through the line index.
 #include "document/line_index.h"
 
+#include "document/host_file.h"
+
 namespace vuex {
 
 bool SourceFile::open(const std::string& hostPath) {
   close();
-  file_ = std::fopen(hostPath.c_str(), "rbe");  // "e": not inherited by a shell or the spooler
+  file_ = openHostFileForReading(hostPath);  // not inherited by a shell or the spooler
   if (file_ == nullptr) return false;
   if (std::fseek(file_, 0, SEEK_END) != 0) {
     close();

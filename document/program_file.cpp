@@ -141,8 +141,68 @@ std::optional<int64_t> elfImageEnd(const ByteReader& read, int64_t fileSize, std
   return static_cast<int64_t>(end);
 }
 
-std::optional<int64_t> mzHeaderImageEnd(const ByteReader&, int64_t, std::string_view header) {
+// Exactly count bytes at offset, or nothing when they are not all in the file.
+std::optional<std::string> readWhole(const ByteReader& read, int64_t fileSize, int64_t offset, int64_t count) {
+  if (offset < 0 || count < 0 || offset > fileSize || count > fileSize - offset) return std::nullopt;
+  std::string bytes = read(offset, count);
+  if (static_cast<int64_t>(bytes.size()) != count) return std::nullopt;
+  return bytes;
+}
+
+constexpr int64_t kCoffHeaderSize = 20;
+constexpr int64_t kPeSectionEntrySize = 40;
+constexpr int64_t kCoffSymbolSize = 18;
+constexpr int64_t kSizeOfHeadersAt = 60;  // in the optional header, PE32 and PE32+ alike
+
+// The PE header that an MZ header names (e_lfanew at 0x3C), when "PE\0\0" stands there.
+std::optional<int64_t> peHeaderOffset(const ByteReader& read, int64_t fileSize, std::string_view header) {
+  if (header.size() < 64) return std::nullopt;
+  int64_t offset = static_cast<int64_t>(readLittle(header, 0x3C, 4));
+  std::optional<std::string> signature = readWhole(read, fileSize, offset, 4);
+  if (!signature || *signature != std::string_view("PE\0\0", 4)) return std::nullopt;
+  return offset;
+}
+
+// The end of a PE image: the furthest of the headers (SizeOfHeaders), the
+// section table, every section's raw data and, when present, the COFF symbol
+// table with its string table. (The MZ page counts describe only the DOS stub.)
+std::optional<int64_t> peImageEnd(const ByteReader& read, int64_t fileSize, int64_t peOffset) {
+  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
+  if (!coff) return std::nullopt;
+  int64_t sectionCount = static_cast<int64_t>(readLittle(*coff, 2, 2));
+  int64_t symbolTable = static_cast<int64_t>(readLittle(*coff, 8, 4));
+  int64_t symbolCount = static_cast<int64_t>(readLittle(*coff, 12, 4));
+  int64_t optionalSize = static_cast<int64_t>(readLittle(*coff, 16, 2));
+  int64_t optionalStart = peOffset + 4 + kCoffHeaderSize;
+  int64_t sectionTable = optionalStart + optionalSize;
+  int64_t end = sectionTable + sectionCount * kPeSectionEntrySize;
+  if (optionalSize >= kSizeOfHeadersAt + 4) {
+    std::optional<std::string> sizeOfHeaders = readWhole(read, fileSize, optionalStart + kSizeOfHeadersAt, 4);
+    if (!sizeOfHeaders) return std::nullopt;
+    end = std::max(end, static_cast<int64_t>(readLittle(*sizeOfHeaders, 0, 4)));
+  }
+  std::optional<std::string> sections = readWhole(read, fileSize, sectionTable, sectionCount * kPeSectionEntrySize);
+  if (!sections) return std::nullopt;
+  for (int64_t i = 0; i < sectionCount; ++i) {
+    size_t at = static_cast<size_t>(i * kPeSectionEntrySize);
+    int64_t rawSize = static_cast<int64_t>(readLittle(*sections, at + 16, 4));
+    int64_t rawOffset = static_cast<int64_t>(readLittle(*sections, at + 20, 4));
+    if (rawSize > 0) end = std::max(end, rawOffset + rawSize);
+  }
+  if (symbolTable != 0) {
+    int64_t stringTable = symbolTable + symbolCount * kCoffSymbolSize;
+    std::optional<std::string> stringSize = readWhole(read, fileSize, stringTable, 4);
+    if (!stringSize) return std::nullopt;
+    end = std::max(end, stringTable + std::max<int64_t>(4, static_cast<int64_t>(readLittle(*stringSize, 0, 4))));
+  }
+  return end;
+}
+
+// An MZ file: a PE image when its header names a PE header, else an MS-DOS
+// image of the header's page counts.
+std::optional<int64_t> mzHeaderImageEnd(const ByteReader& read, int64_t fileSize, std::string_view header) {
   if (header.size() < 6) return std::nullopt;
+  if (std::optional<int64_t> pe = peHeaderOffset(read, fileSize, header)) return peImageEnd(read, fileSize, *pe);
   return mzImageEnd(static_cast<uint16_t>(readLittle(header, 2, 2)), static_cast<uint16_t>(readLittle(header, 4, 2)));
 }
 

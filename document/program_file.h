@@ -1,5 +1,5 @@
 // The program file as the viewer and the builder both see it: the defaults
-// block inside the image, where the image ends (ELF or MZ), and the blocks
+// block inside the image, where the image ends (ELF, PE or MZ), and the blocks
 // appended behind it (the logo block, then the document block).
 #pragma once
 
@@ -56,8 +56,9 @@ std::optional<size_t> findDefaultsBlock(std::string_view fileBytes, size_t gap =
 // Reads up to count bytes at offset (fewer at the end of the file).
 using ByteReader = std::function<std::string(int64_t offset, int64_t count)>;
 // The image end of a file of fileSize bytes, computed from its headers: for
-// ELF the furthest byte that its header tables account for, for any other
-// file the MZ header's page counts. Empty when the headers are damaged or too
+// ELF the furthest byte that its header tables account for, for PE (an MZ
+// header naming a PE header) the end of its headers, sections and symbols,
+// for any other file the MZ header's page counts. Empty when the headers are damaged or too
 // short.
 std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize);
 std::optional<int64_t> imageEnd(std::string_view fileBytes);

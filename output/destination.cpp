@@ -428,15 +428,6 @@ Destination::Destination(Destination&& other) noexcept
 
 Destination::~Destination() { abandonDestination(*this); }
 
-std::string destinationFailure(const std::string& name, const std::string& reason) {
-  if (name.empty()) return "No printer port is set";
-  std::string tail = " - " + reason;
-  std::string shown = name;
-  const size_t room = 80 - std::min<size_t>(tail.size(), 50) - 13;  // "Cannot write " is 13
-  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
-  return "Cannot write " + shown + tail;
-}
-
 Destination openDestination(Program& program, const std::string& name, char fileMode) {
   Destination target;
   target.name = name;

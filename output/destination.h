@@ -24,6 +24,7 @@ struct Destination {
   std::string failure;  // the status row message
   int fd = -1;
   pid_t spooler = -1;     // the print spooler fed through a pipe
+  void* printer = nullptr;  // a print spooler job fed directly (Windows)
   std::string finalPath;  // a file written beside it, renamed over it on success
   std::string tempPath;
   bool appending = false;  // a file appended to: cut back to its old size on failure

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "output/RINSTR.h"
+#include "output/last_byte.h"
 #include "viewer/prompt_line.h"
 #include "viewer/text_utilities.h"
 
@@ -100,9 +101,9 @@ std::optional<int64_t> searchForward(const DocumentState& document, std::string_
     std::string_view window = reader.window(from, n);
     int64_t k = n;
     if (n < remaining) {
-      const void* lineEnd = memrchr(window.data(), kCarriageReturn, window.size());
+      const char* lineEnd = lastByte(window.data(), kCarriageReturn, window.size());
       if (lineEnd != nullptr) {
-        k = static_cast<const char*>(lineEnd) - window.data() + 1;
+        k = lineEnd - window.data() + 1;
         window = window.substr(0, static_cast<size_t>(k - 1));
       } else {
         k = stepWithoutLineEnd(n, text);

@@ -52,6 +52,7 @@ struct CopyTest : ::testing::Test {
     lines = documentLines;
     v = std::make_unique<ViewerFixture>(rows);
     v->files.setDrive('C', root.string());
+    v->files.selectDrive("C");  // the host's current drive may be another
     v->files.setCurrentDirectory('C', "\\WORK");
     v->files.setPrintSpooler("");
     v->load(lines);

@@ -22,6 +22,7 @@ struct QualifyTest : ::testing::Test {
     fs::create_directories(driveC / "WORK" / "SUB");
     fs::create_directories(driveA);
     files.setDrive('C', driveC.string());
+    files.selectDrive("C");  // the host's current drive may be another
     files.setDrive('A', driveA.string());
     files.setCurrentDirectory('C', "\\WORK");
   }

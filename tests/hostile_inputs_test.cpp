@@ -41,6 +41,7 @@ struct StartedProgram {
 
   explicit StartedProgram(const std::string& fileBytes, const std::string& tail = "") {
     files.setDrive('C', dir.path().string());
+    files.selectDrive("C");  // the host's current drive may be another
     files.setPrintSpooler("");
     testing::writeBytes(dir.file("VIEWER"), fileBytes);
     files.setProgramHostPath(dir.file("VIEWER"));
@@ -309,6 +310,9 @@ TEST(HostileSettingsFile, AbsurdColourNumbers) {
 // end after a while, so that a program that does wait is freed and the test
 // fails instead of hanging.
 TEST(HostileSettingsFile, NamedPipeIsNotWaitedFor) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no named pipes in the file system";
+#else
   const std::string program = image() + pack::defaultLogoBlock() + pack::documentBlock(lines(3));
   StartedProgram run(program);
   std::string pipe = run.dir.file("VUEX.INI");
@@ -328,6 +332,7 @@ TEST(HostileSettingsFile, NamedPipeIsNotWaitedFor) {
   EXPECT_FALSE(error);
   EXPECT_FALSE(writerNeeded) << "the program waited for a writer on VUEX.INI";
   EXPECT_EQ(run.exitStatus, 0);
+#endif
 }
 
 }  // namespace

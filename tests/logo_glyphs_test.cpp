@@ -72,6 +72,7 @@ struct LogoFixture {
     fs::create_directories(root / "PROG");
     fs::create_directories(root / "TOOLS");
     files.setDrive('C', root.string());
+    files.selectDrive("C");  // the host's current drive may be another
     files.setCurrentDirectory('C', "\\WORK");
     files.setProgramHostPath((root / "PROG" / "VIEWER").string());
   }

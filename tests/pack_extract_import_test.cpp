@@ -187,9 +187,11 @@ TEST(VuexPackImport, BindsTheSameDocumentLogoAndFieldsIntoTheViewer) {
     PackRun info = pack({"info", dir.file("new")});
     EXPECT_TRUE(contains(info.out, "name: OLDDOC\ntitle: Release notes of 1994\ndate: 03/14/94 10:00\n")) << info.out;
     EXPECT_TRUE(contains(info.out, "logo_glyphs: 2\nlogo_text_length: 4\nlines: 3\n")) << info.out;
+#ifndef _WIN32  // Windows keeps no execute bits
     struct stat mode {};
     ASSERT_EQ(stat(dir.file("new").c_str(), &mode), 0);
     EXPECT_EQ(mode.st_mode & 0111, 0111u);
+#endif
   }
 }
 

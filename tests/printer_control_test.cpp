@@ -48,6 +48,7 @@ TEST_F(EjectTest, SendsFormFeedCarriageReturnLineFeedToTheDevice) {
 TEST_F(EjectTest, APortFileIsAppendedToWithoutPrinterStrings) {
   std::ofstream(dir / "port.prn") << "EARLIER";
   v.files.setDrive('C', dir.string());
+  v.files.selectDrive("C");  // the host's current drive may be another
   v.program.settings.printerPort = "port.prn";
   v.program.settings.initNarrow = "<init>";
   v.program.settings.afterPart = "<after>";

@@ -135,6 +135,7 @@ struct Walk {
 
   Walk(const std::vector<std::string>& documentLines, unsigned seed) : lines(documentLines), random(seed) {
     files.setDrive('C', dir.path().string());
+    files.selectDrive("C");  // the host's current drive may be another
     files.setPrintSpooler("");
     files.setProgramHostPath(dir.file("DOCUMENT.BIN"));
     fs::create_directories(dir.path() / "SUB");

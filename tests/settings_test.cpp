@@ -13,7 +13,9 @@
 
 #include "app/program.h"
 #include "app/program_start.h"
-#include "tests/other_user.h"
+#ifndef _WIN32
+#include "tests/other_user.h"  // POSIX owners
+#endif
 #include "viewer/memory_terminal.h"
 
 namespace vuex {
@@ -34,6 +36,7 @@ struct SettingsFixture {
     fs::create_directories(root / "WORK");
     fs::create_directories(root / "PROG");
     files.setDrive('C', root.string());
+    files.selectDrive("C");  // the host's current drive may be another
     files.setCurrentDirectory('C', "\\WORK");
     files.setProgramHostPath((root / "PROG" / "VIEWER").string());
     program.commandTail = tail;
@@ -270,6 +273,9 @@ constexpr const char* kIgnoredWork = "Ignoring C:\\WORK\\VUEX.INI: not owned by 
 // A settings file that someone else could have written is skipped with a
 // line and no pause; the next place is looked at.
 TEST(ReadSettingsFile, OnlyFilesOfTheUserOrRootAreRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no owner and permission bits on files";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
   struct Case {
     const char* what;
@@ -297,10 +303,14 @@ TEST(ReadSettingsFile, OnlyFilesOfTheUserOrRootAreRead) {
     EXPECT_EQ(run.terminal.plainOutput, expected) << c.what;
     EXPECT_EQ(run.terminal.now(), 0.0) << c.what;  // no pause
   }
+#endif
 }
 
 // As an ordinary user: root's file and one's own are read, another user's is not.
 TEST(ReadSettingsFile, TrustAsAnOrdinaryUser) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps no owner and permission bits on files";
+#else
   VUEX_NEED_OTHER_USER(user);
   struct Case {
     const char* what;
@@ -319,6 +329,7 @@ TEST(ReadSettingsFile, TrustAsAnOrdinaryUser) {
     });
     EXPECT_EQ(answer, 0) << c.what;
   }
+#endif
 }
 
 // Only the first 64 KiB of records count, however large the file; one line
@@ -330,7 +341,9 @@ TEST(ReadSettingsFile, AHugeFileIsReadOnlyToItsFirst64KiB) {
   records += "PORT=LATE\r\n";
   run.write("WORK/VUEX.INI", records);
   fs::path file = run.root / "WORK" / "VUEX.INI";
-  if (truncate(file.c_str(), off_t{1} << 40) != 0) GTEST_SKIP() << "this file system holds no sparse 1 TB file";
+  std::error_code error;
+  fs::resize_file(file, uintmax_t{1} << 40, error);
+  if (error) GTEST_SKIP() << "this file system holds no sparse 1 TB file";
   readOptions(run.program);
   EXPECT_EQ(run.program.settings.printerPort, "FIRST");
   EXPECT_EQ(run.terminal.plainOutput,

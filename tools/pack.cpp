@@ -3,10 +3,6 @@
 // program file carries, patching its defaults fields.
 #include "tools/pack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -23,6 +19,7 @@
 #include "document/line_index.h"
 #include "document/program_file.h"
 #include "tools/input_file.h"
+#include "tools/pack_files.h"
 #include "tools/pack_commands.h"
 #include "tools/progress_line.h"
 #include "tools/viewer_lookup.h"
@@ -102,17 +99,9 @@ auto aboutFile(const std::string& path, Step step) {
   }
 }
 
-// The device and inode of a file, when it exists.
-std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::string& path) {
-  struct stat status;
-  int result = path == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(path.c_str(), &status);
-  if (result != 0) return std::nullopt;
-  return std::make_pair(status.st_dev, status.st_ino);
-}
-
 // Refuses an output that is the text or the viewer itself (links included).
 void checkOutputIsNew(const std::string& output, const std::string& textPath, const std::string& viewerPath) {
-  std::optional<std::pair<dev_t, ino_t>> target = fileIdentity(output);
+  std::optional<FileIdentity> target = fileIdentity(output);
   if (!target) return;
   if (target == fileIdentity(textPath))
     throw PackError("the output " + output + " is the input text itself; name another output file");
@@ -156,10 +145,8 @@ void fillDefaultFields(FieldValues& values, const std::string& textPath) {
     values[1] = cp437ToUtf8(name);
   }
   if (!values[2] && !keep[2]) {
-    struct stat status;
-    std::time_t when = std::time(nullptr);
-    if (!fromStdin && ::stat(textPath.c_str(), &status) == 0) when = status.st_mtime;
-    values[2] = dateText(when);
+    std::optional<std::time_t> modified = fromStdin ? std::nullopt : modificationTime(textPath);
+    values[2] = dateText(modified.value_or(std::time(nullptr)));
   }
 }
 
@@ -228,12 +215,6 @@ class BuildProgress {
 
 }  // namespace
 
-unsigned lessUmask(unsigned mode) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mode & ~static_cast<unsigned>(mask);
-}
-
 std::string fileName(const std::string& argument) { return argument == "-" ? "standard input" : argument; }
 
 int runBuild(const ParsedOptions& parsed, CommandStreams& streams) {
@@ -247,7 +228,9 @@ int runBuild(const ParsedOptions& parsed, CommandStreams& streams) {
   if (fromStdin > 1) throw UsageError("standard input (-) can be read only once");
   fillDefaultFields(values, textPath);
   checkFieldValues(values);
-  if (viewerPath.empty()) viewerPath = defaultViewerPath();
+  std::optional<std::string> target = parsed.value("target");
+  if (target && !viewerPath.empty()) throw UsageError("--viewer and --target both name the viewer; give one");
+  if (viewerPath.empty()) viewerPath = target ? viewerForTarget(*target) : defaultViewerPath();
   checkOutputIsNew(output, textPath, viewerPath);
   BuildProgress progress(output, streams);
   std::string bytes = readFile(textPath);
@@ -393,106 +376,6 @@ std::string describeProgram(const std::string& path) {
   return out.str();
 }
 
-std::string readFile(const std::string& path) {
-  bool fromStdin = path == "-";
-  std::string name = fromStdin ? std::string("standard input") : path;
-  int fd = fromStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw PackError("cannot read " + name + ": " + systemError());
-  struct stat status;
-  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    if (!fromStdin) ::close(fd);
-    throw PackError("cannot read " + name + ": it is a directory");
-  }
-  // A regular file is read into one buffer of its size (one byte more, to
-  // see the end); other input grows by half each time it fills.
-  std::string bytes(S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) + 1 : 65536, '\0');
-  size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(65536, bytes.size() / 2));
-    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string message = "cannot read " + name + ": " + systemError();
-      if (!fromStdin) ::close(fd);
-      throw PackError(message);
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  if (!fromStdin) ::close(fd);
-  bytes.resize(done);
-  return bytes;
-}
-
-namespace {
-
-// A file written beside its final path and renamed over it once complete.
-class AtomicFile {
- public:
-  explicit AtomicFile(const std::string& path) : path_(path) {
-    fs::path target(path);
-    directory_ = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    temporary_ = (directory_ / ("." + target.filename().string() + ".XXXXXX")).string();
-    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) throw PackError("cannot write " + path + ": " + systemError());
-  }
-  ~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temporary_.c_str());
-  }
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-
-  // Buffers small pieces; large ones go out at once.
-  void write(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kBuffer) flush();
-    if (bytes.size() >= kBuffer) writeAll(bytes);
-    else buffer_ += bytes;
-  }
-
-  void commit(unsigned mode) {
-    flush();
-    if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) fail();
-    int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) fail();
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail();
-    committed_ = true;
-    int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-  }
-
- private:
-  static constexpr size_t kBuffer = 1 << 20;
-
-  [[noreturn]] void fail() { throw PackError("cannot write " + path_ + ": " + systemError()); }
-
-  void flush() {
-    writeAll(buffer_);
-    buffer_.clear();
-  }
-
-  void writeAll(std::string_view bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) fail();
-      done += static_cast<size_t>(n);
-    }
-  }
-
-  std::string path_;
-  fs::path directory_;
-  std::string temporary_;
-  std::string buffer_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
-
-}  // namespace
 
 void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
   AtomicFile file(path);

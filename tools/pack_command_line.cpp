@@ -37,7 +37,7 @@ std::vector<OptionSpec> withFields(std::vector<OptionSpec> options) {
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"build", "TEXTFILE (- for standard input)",
-       withFields({{"output", 'o', true}, {"viewer", 0, true}, {"logo", 0, true}, {"encoding", 0, true},
+       withFields({{"output", 'o', true}, {"viewer", 0, true}, {"target", 0, true}, {"logo", 0, true}, {"encoding", 0, true},
                    {"tabs", 0, true}, {"unmappable", 0, true}, {"binary", 0, false}}),
        R"(Usage: vuex-pack build TEXTFILE -o OUTPUT [OPTION]...
 Binds TEXTFILE (- for standard input) into a copy of the viewer and writes
@@ -46,6 +46,9 @@ the program OUTPUT.
   -o, --output FILE   the program to write
       --viewer FILE   the viewer to copy (default: the installed viewer, else
                       vuex beside vuex-pack)
+      --target T      linux: that default viewer; windows: vuex.exe beside
+                      vuex-pack or the installed viewer, or in the build tree's
+                      build-win/bin
       --name TEXT     build name, at most 8 characters (VUEX: the plain viewer)
       --title TEXT    document title, at most 30 characters (default: the
                       text's file name; "" keeps the viewer's)

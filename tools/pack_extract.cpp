@@ -2,8 +2,6 @@
 // loader and writes its lines back out.
 #include "tools/pack_extract.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -14,6 +12,7 @@
 #include "tools/input_file.h"
 #include "tools/pack.h"
 #include "tools/pack_commands.h"
+#include "tools/pack_files.h"
 #include "viewer/cp437.h"
 
 namespace vuex::pack {
@@ -24,15 +23,12 @@ constexpr unsigned kTextMode = 0666;  // less the umask
 }  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  std::optional<FileIdentity> first = fileIdentity(a);
+  return first && first == fileIdentity(b);
 }
 
 std::vector<std::string> boundLines(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    throw PackError("cannot read " + path + ": it is a directory");
+  if (isDirectory(path)) throw PackError("cannot read " + path + ": it is a directory");
   SourceFile file;
   if (!file.open(path)) throw PackError("cannot read " + path + ": " + std::strerror(errno));
   AppendedDocument doc;

@@ -78,7 +78,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& words, const std::vec
     int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
     if (code == -1) break;
     std::string word = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
-    if (code == '?') throw UsageError(unknownOption(word, optopt, options));
+    // A value given to an option that takes none ("--crlf=yes"): some C
+    // libraries (MinGW's) report it as a missing value.
+    bool valueGiven = word.starts_with("--") && word.find('=') != std::string::npos;
+    if (code == '?' || (code == ':' && valueGiven)) throw UsageError(unknownOption(word, optopt, options));
     if (code == ':') {
       const OptionSpec* spec = specOf(optopt);
       std::string name = spec ? std::string("--") + spec->name : word;

@@ -1,8 +1,6 @@
 // Reading a text file into code page 437 lines: UTF-8 is transcoded, and the
 // characters that code page 437 lacks are transliterated (or refused); and
 // the document block that carries the lines.
-#include <iconv.h>
-#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include "document/line_index.h"
 #include "document/program_file.h"
 #include "tools/pack.h"
+#include "tools/transliterator.h"
 #include "viewer/cp437.h"
 
 namespace vuex::pack {
@@ -67,48 +66,6 @@ bool isValidUtf8(std::string_view bytes) {
 std::string position(size_t line, size_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
-
-// The C library's transliteration into code page 437, under the C.UTF-8
-// locale whatever the user's locale is.
-class Transliterator {
- public:
-  Transliterator() {
-    locale_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (locale_ != static_cast<locale_t>(0)) previous_ = uselocale(locale_);
-    converter_ = iconv_open("CP437//TRANSLIT", "UTF-8");
-  }
-  ~Transliterator() {
-    if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
-    if (locale_ != static_cast<locale_t>(0)) {
-      uselocale(previous_);
-      freelocale(locale_);
-    }
-  }
-  Transliterator(const Transliterator&) = delete;
-  Transliterator& operator=(const Transliterator&) = delete;
-
-  // The code page 437 form of one character; "?" when it has none.
-  std::string convert(std::string_view utf8) {
-    if (converter_ == reinterpret_cast<iconv_t>(-1)) return "?";
-    char out[32];
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* to = out;
-    size_t outLeft = sizeof out;
-    size_t result = iconv(converter_, &in, &inLeft, &to, &outLeft);
-    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-    if (result == static_cast<size_t>(-1) || inLeft != 0) return "?";
-    std::string converted(out, to);
-    // Line ends and byte 26 must not come from a transliteration.
-    if (converted.find_first_of("\r\n\x1a") != std::string::npos) return "?";
-    return converted;
-  }
-
- private:
-  locale_t locale_ = static_cast<locale_t>(0);
-  locale_t previous_ = static_cast<locale_t>(0);
-  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
-};
 
 // Turns lines into their stored form, noting what it changed.
 class LineConverter {

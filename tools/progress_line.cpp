@@ -1,7 +1,6 @@
 // The progress line: "\r" and the text, rewritten in place; erased at the end.
 #include "tools/progress_line.h"
 
-#include <unistd.h>
 
 namespace vuex::pack {
 namespace {
@@ -35,6 +34,5 @@ void ProgressLine::finish() {
   shown_ = false;
 }
 
-bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace vuex::pack

@@ -15,5 +15,11 @@ std::string findViewer(const std::string& installedPath, const std::string& self
 
 // findViewer with the installed path and this program's own file.
 std::string defaultViewerPath();
+// The viewer of a platform: "linux" is the default viewer above; "windows"
+// is vuex.exe beside vuex-pack, beside the installed viewer, or, in a build
+// tree, in the Windows build beside it (build/bin/vuex-pack finds
+// build-win/bin/vuex.exe). Throws UsageError for another target, PackError
+// naming the places looked at when there is none.
+std::string viewerForTarget(const std::string& target);
 
 }  // namespace vuex::pack

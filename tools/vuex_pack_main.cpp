@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/pack.h"
+#include "tools/pack_files.h"
 #include "tools/progress_line.h"
 #include "tools/viewer_lookup.h"
 
@@ -26,8 +27,9 @@ int main(int argc, char** argv) {
 #ifdef VUEX_INSTALLED_VIEWER
   vuex::pack::setInstalledViewerPath(VUEX_INSTALLED_VIEWER);
 #endif
-  std::string programName = argc > 0 ? argv[0] : "vuex-pack";
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = vuex::pack::commandArguments(argc, argv);
+  std::string programName = args.empty() ? "vuex-pack" : args.front();
+  if (!args.empty()) args.erase(args.begin());
   int status = vuex::pack::runPack(args, std::cout, std::cerr, programName, vuex::pack::standardErrorIsTerminal());
   if (!flushStandardOutput()) {
     int error = errno;

@@ -1,9 +1,6 @@
 // Code page 437 glyphs as Unicode, one entry per byte.
 #include "viewer/cp437.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -135,16 +132,6 @@ std::string plainLineText(std::string_view bytes, bool utf8Terminal, const std::
     }
   }
   return out;
-}
-
-// The user's character set is looked at and the program's own put back
-// (newlocale does not see the user's locales in a static program).
-bool localeIsUtf8() {
-  const char* current = setlocale(LC_CTYPE, nullptr);
-  std::string saved = current != nullptr ? current : "C";
-  bool utf8 = setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
 }
 
 }  // namespace vuex

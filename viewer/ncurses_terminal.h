@@ -12,6 +12,7 @@
 
 #include "viewer/key_decoder.h"
 #include "viewer/screen_buffer.h"
+#include "viewer/screen_glyphs.h"
 #include "viewer/terminal.h"
 #include "viewer/terminal_palette.h"
 
@@ -95,12 +96,5 @@ class NcursesTerminal : public Terminal {
   bool presentedOnce_ = false;
   int lastLines_ = 0, lastCols_ = 0, lastRows_ = 0;
 };
-
-// The Unicode block element (blank, quadrants, halves, full block or a
-// shade) whose per-quadrant ink best matches an 8x16 glyph bitmap.
-char32_t blockElementFor(const GlyphBitmap& bitmap);
-
-// The notice shown when the terminal is smaller than the screen.
-std::string sizeNotice(int neededRows, int lines, int cols);
 
 }  // namespace vuex

@@ -1,0 +1,86 @@
+// MS-DOS name rules over host entries.
+#include "document/dos_names.h"
+
+#include <algorithm>
+
+#include "viewer/text_utilities.h"
+
+namespace vuex::dos {
+
+char driveLetterOf(char c) {
+  int number = static_cast<unsigned char>(c) & 0x1F;
+  if (number < 1 || number > 26) return 0;
+  return static_cast<char>('A' + number - 1);
+}
+
+std::string limitName(const std::string& name) { return name.substr(0, name.find('\0')); }
+
+bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+std::string asciiDosForm(const std::string& hostPath) {
+  std::string dos = hostPath;
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return dos;
+}
+
+std::string dropBareDot(const std::string& component) {
+  if (component.size() > 1 && component.back() == '.' && component.find('.') == component.size() - 1)
+    return component.substr(0, component.size() - 1);
+  return component;
+}
+
+std::string shortForm(const std::string& entry) {
+  size_t dot = entry.find('.');
+  if (dot == std::string::npos) return upperCase(entry.substr(0, 8));
+  std::string extension = entry.substr(dot + 1, 3);
+  std::string form = upperCase(entry.substr(0, std::min<size_t>(dot, 8)));
+  if (!extension.empty()) form += "." + upperCase(extension);
+  return form;
+}
+
+std::string matchEntry(const std::vector<std::string>& entries, const std::string& component) {
+  std::string written = dropBareDot(component);
+  std::string key = upperCase(written);
+  std::vector<std::string> upperMatches;
+  std::vector<std::string> formMatches;
+  for (const std::string& entry : entries) {
+    if (entry == written) return entry;
+    if (upperCase(entry) == key) upperMatches.push_back(entry);
+    if (shortForm(entry) == key) formMatches.push_back(entry);
+  }
+  if (upperMatches.size() == 1) return upperMatches.front();
+  if (upperMatches.empty() && formMatches.size() == 1) return formMatches.front();
+  return {};
+}
+
+bool appendComponents(const std::string& path, std::vector<std::string>& components) {
+  if (path.empty()) return true;
+  size_t start = 0;
+  while (true) {
+    size_t end = path.find('\\', start);
+    std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.empty()) return false;
+    if (part == "..") {
+      if (components.empty()) return false;
+      components.pop_back();
+    } else if (part != ".") {
+      components.push_back(part);
+    }
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+std::string reservedDevice(const std::string& component) {
+  std::string base = upperCase(component.substr(0, component.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return base + ":";
+  bool numbered = base.size() == 4 && base[3] >= '1' && base[3] <= '9';
+  if (numbered && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) return base + ":";
+  return {};
+}
+
+}  // namespace vuex::dos

@@ -1,0 +1,34 @@
+// MS-DOS names over a host directory tree: drive letters, "." and "..", and
+// the matching of a written name to a host entry (exact, by case, by 8.3 form).
+// Pure rules, shared by the file services of every platform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vuex::dos {
+
+// The drive letter of a drive text's first character (its code with the upper
+// three bits cleared gives 1 for A); 0 when that is no drive letter at all.
+char driveLetterOf(char c);
+// A name as the host sees it: up to a byte 0.
+std::string limitName(const std::string& name);
+bool hasWildcard(const std::string& name);
+// A host path in MS-DOS form: backslashes, and a to z upper-cased.
+std::string asciiDosForm(const std::string& hostPath);
+// "OUT." names the same file as "OUT".
+std::string dropBareDot(const std::string& component);
+// The 8.3 form of a host entry: name cut to 8, extension cut to 3, upper case.
+std::string shortForm(const std::string& entry);
+// The entry that a written name component stands for: the entry written
+// exactly so, else the one entry that upper-cases to it, else the one entry
+// whose 8.3 form it is. Empty when none, or when the choice is ambiguous.
+std::string matchEntry(const std::vector<std::string>& entries, const std::string& component);
+// Splits an MS-DOS path (no drive, no leading backslash) into its names,
+// applying "." and "..". False for an empty name or ".." above the root.
+bool appendComponents(const std::string& path, std::vector<std::string>& components);
+// The device a name component stands for ("NUL:" for "nul" or "NUL.TXT",
+// likewise CON, PRN, AUX, COM1-COM9, LPT1-LPT9); empty for any other name.
+std::string reservedDevice(const std::string& component);
+
+}  // namespace vuex::dos

@@ -1,0 +1,216 @@
+// File services on Windows: the real drive letters with a current directory
+// each, wide paths throughout, and the MS-DOS name matching of our own on top
+// of the host's names (a volume may have its short names turned off).
+#include "document/file_services.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "document/dos_names.h"
+#include "document/wide_text_windows.h"
+#include "viewer/text_utilities.h"
+
+namespace vuex {
+
+namespace {
+
+using dos::driveLetterOf;
+
+std::string joinHost(const std::string& directory, const std::string& entry) {
+  return !directory.empty() && directory.back() == '\\' ? directory + entry : directory + "\\" + entry;
+}
+
+std::vector<std::string> listEntries(const std::string& hostDirectory) {
+  std::vector<std::string> entries;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileExW(widen(joinHost(hostDirectory, "*")).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") entries.push_back(narrow(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
+DWORD attributesOf(const std::string& hostPath) { return GetFileAttributesW(widen(hostPath).c_str()); }
+
+bool isHostDirectory(const std::string& hostPath) {
+  DWORD attributes = attributesOf(hostPath);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The host's full path of a drive's current directory ("D:" alone names it).
+std::string hostCurrentDirectory(char letter) {
+  wchar_t drive[3] = {static_cast<wchar_t>(letter), L':', L'\0'};
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetFullPathNameW(drive, static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0) return {};
+    if (length < buffer.size()) return narrow(std::wstring_view(buffer.data(), length));
+    buffer.resize(length + 1);
+  }
+}
+
+// "\\DIR\\SUB" of "D:\\Dir\\Sub", upper-cased as MS-DOS shows it.
+std::string dosDirectoryOf(const std::string& hostDirectory) {
+  if (hostDirectory.size() < 3 || hostDirectory[1] != ':') return "\\";
+  std::string directory = upperCase(hostDirectory.substr(2));
+  while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
+  return directory.empty() ? "\\" : directory;
+}
+
+char hostCurrentDrive() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (length >= 2 && length < buffer.size() && buffer[1] == L':' && buffer[0] < 128)
+    return driveLetterOf(static_cast<char>(buffer[0]));
+  return 'C';
+}
+
+}  // namespace
+
+FileServices::FileServices() {
+  DWORD drives = GetLogicalDrives();
+  for (int n = 0; n < 26; ++n) {
+    if ((drives & (1u << n)) == 0) continue;
+    char letter = static_cast<char>('A' + n);
+    drives_[letter] = std::string(1, letter) + ":\\";
+    currentDirectories_[letter] = dosDirectoryOf(hostCurrentDirectory(letter));
+  }
+  currentDrive_ = hostCurrentDrive();
+  programHostPath_ = moduleFilePath();
+  printSpooler_ = "winspool";  // the Windows print spooler, fed RAW data
+  for (int n = 1; n <= 3; ++n) devices_["LPT" + std::to_string(n) + ":"] = "\\\\.\\LPT" + std::to_string(n);
+  devices_["PRN:"] = "\\\\.\\LPT1";
+  devices_["NUL:"] = "\\\\.\\NUL";
+  for (int n = 1; n <= 4; ++n) devices_["COM" + std::to_string(n) + ":"] = "\\\\.\\COM" + std::to_string(n);
+}
+
+void FileServices::setDrive(char letter, const std::string& hostDirectory) {
+  char drive = driveLetterOf(letter);
+  if (drive == 0) return;
+  std::string directory = hostDirectory;
+  for (char& c : directory)
+    if (c == '/') c = '\\';
+  while (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  drives_[drive] = directory;
+  currentDirectories_[drive] = "\\";
+}
+
+void FileServices::removeDrive(char letter) {
+  char drive = driveLetterOf(letter);
+  drives_.erase(drive);
+  currentDirectories_.erase(drive);
+}
+
+void FileServices::setCurrentDirectory(char letter, const std::string& dosDirectory) {
+  char drive = driveLetterOf(letter);
+  if (drive == 0) return;
+  std::string directory = upperCase(dosDirectory);
+  for (char& c : directory)
+    if (c == '/') c = '\\';
+  if (directory.empty() || directory.front() != '\\') directory.insert(0, "\\");
+  while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
+  currentDirectories_[drive] = directory;
+}
+
+void FileServices::setProgramHostPath(const std::string& hostPath) { programHostPath_ = hostPath; }
+
+int FileServices::fileExists(const std::string& name) {
+  std::string limited = dos::limitName(name);
+  if (limited.empty() || dos::hasWildcard(limited)) return 0;
+  std::string host = hostPath(limited);
+  if (host.empty()) return 0;
+  // A device (NUL, CON, COM1, ...) is no file: reading one could block.
+  HANDLE file = CreateFileW(widen(host).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  bool plainFile = GetFileType(file) == FILE_TYPE_DISK;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (plainFile && GetFileInformationByHandle(file, &info))
+    plainFile = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(file);
+  return plainFile ? -1 : 0;
+}
+
+std::string FileServices::programPath() {
+  if (programHostPath_.empty()) return {};
+  return dos::asciiDosForm(programHostPath_);
+}
+
+std::string FileServices::currentDrive() { return std::string(1, currentDrive_); }
+
+std::string FileServices::currentDirectory(const std::string& drive) {
+  char letter = drive.empty() ? currentDrive_ : driveLetterOf(drive[0]);
+  if (drives_.count(letter) == 0) return {};
+  auto found = currentDirectories_.find(letter);
+  return found == currentDirectories_.end() ? "\\" : found->second;
+}
+
+void FileServices::selectDrive(const std::string& drive) {
+  if (drive.empty()) return;
+  char letter = driveLetterOf(drive[0]);
+  if (drives_.count(letter) != 0) currentDrive_ = letter;
+}
+
+int FileServices::directoryExists(const std::string& name) {
+  std::string limited = dos::limitName(name);
+  if (limited.empty() || dos::hasWildcard(limited)) return 0;
+  if (limited == "\\") return -1;
+  bool driveRoot = (limited.size() == 2 && limited[1] == ':') ||
+                   (limited.size() == 3 && limited[1] == ':' && limited[2] == '\\');
+  if (driveRoot) {
+    char letter = driveLetterOf(limited[0]);
+    if (letter == currentDrive_) return -1;
+    return drives_.count(letter) != 0 ? -1 : 0;
+  }
+  if (limited.back() == '\\' || limited.back() == '/') return 0;
+  std::string host = hostPath(limited);
+  return !host.empty() && isHostDirectory(host) ? -1 : 0;
+}
+
+std::string FileServices::hostPath(const std::string& dosName) {
+  if (dosName.find('\0') != std::string::npos) return {};
+  std::string name = dosName;
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  char letter = currentDrive_;
+  if (name.size() >= 2 && name[1] == ':') {
+    letter = driveLetterOf(name[0]);
+    name.erase(0, 2);
+  }
+  auto drive = drives_.find(letter);
+  if (drive == drives_.end()) return {};
+  std::vector<std::string> components;
+  if (!name.empty() && name.front() == '\\') {
+    name.erase(0, 1);
+  } else if (!dos::appendComponents(currentDirectory(std::string(1, letter)).substr(1), components)) {
+    return {};
+  }
+  if (!dos::appendComponents(name, components)) return {};
+  std::string host = drive->second;
+  for (size_t i = 0; i < components.size(); ++i) {
+    bool last = i + 1 == components.size();
+    std::string entry = dos::matchEntry(listEntries(host), components[i]);
+    if (entry.empty() && !last) return {};
+    host = joinHost(host, entry.empty() ? dos::dropBareDot(components[i]) : entry);
+    if (!last && !isHostDirectory(host)) return {};
+  }
+  return host;
+}
+
+void FileServices::setDeviceHostPath(const std::string& device, const std::string& hostPath) {
+  devices_[upperCase(device)] = hostPath;
+}
+
+std::string FileServices::deviceHostPath(const std::string& device) const {
+  auto found = devices_.find(upperCase(device));
+  return found == devices_.end() ? std::string() : found->second;
+}
+
+void FileServices::setPrintSpooler(const std::string& hostProgram) { printSpooler_ = hostProgram; }
+
+}  // namespace vuex

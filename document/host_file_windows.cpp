@@ -1,0 +1,44 @@
+// Windows paths: the UTF-8 host path becomes UTF-16 for the wide API.
+#include "document/host_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "document/wide_text_windows.h"
+
+namespace vuex {
+
+std::filesystem::path hostFilePath(const std::string& hostPath) { return std::filesystem::path(widen(hostPath)); }
+
+// "N": the handle is not inherited by the shell or other programs started.
+std::FILE* openHostFileForReading(const std::string& hostPath) { return _wfopen(widen(hostPath).c_str(), L"rbN"); }
+
+// Access on Windows is a matter of the file's access list, which the console
+// program does not judge: every plain file counts as trusted.
+HostFileContents readPlainHostFile(const std::string& hostPath, size_t limit) {
+  HostFileContents file;
+  HANDLE handle = CreateFileW(widen(hostPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return file;
+  file.opened = true;
+  BY_HANDLE_FILE_INFORMATION info{};
+  file.plainFile = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (file.plainFile) {
+    file.bytes.assign(limit + 1, '\0');
+    size_t got = 0;
+    while (got < file.bytes.size()) {
+      DWORD n = 0;
+      if (!ReadFile(handle, file.bytes.data() + got, static_cast<DWORD>(file.bytes.size() - got), &n, nullptr) || n == 0)
+        break;
+      got += n;
+    }
+    file.tooLarge = got > limit;
+    file.bytes.resize(std::min(got, limit));
+  }
+  CloseHandle(handle);
+  return file;
+}
+
+}  // namespace vuex

@@ -1,0 +1,348 @@
+// Copy and print targets on Windows. A replaced file is written beside the
+// old one and put in its place (ReplaceFileW, else MoveFileExW with write-
+// through) only when every byte is on disk; an appended file is cut back to
+// its old size when the copy fails; the printer ports go to the print spooler
+// as RAW data; NUL: and the COM ports are opened raw.
+#include "output/destination.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "app/program.h"
+#include "document/dos_names.h"
+#include "document/wide_text_windows.h"
+#include "output/print_spooler_windows.h"
+#include "viewer/text_utilities.h"
+
+namespace vuex {
+
+namespace {
+
+// The C library's wording for the common Windows errors, as the POSIX build
+// words them; the system's own text for the rest.
+std::string reasonOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return std::strerror(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return std::strerror(ENOSPC);
+    case ERROR_WRITE_PROTECT:
+      return "Read-only file system";
+    default:
+      return windowsErrorText(error);
+  }
+}
+
+void fail(Destination& target, const std::string& reason) { target.failure = destinationFailure(target.name, reason); }
+
+bool undoable(const Destination& target) { return target.appending || !target.tempPath.empty(); }
+
+bool isPrinterPort(const std::string& upperName) {
+  return upperName == "LPT1:" || upperName == "LPT2:" || upperName == "LPT3:" || upperName == "PRN:";
+}
+
+HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// A C library descriptor over a handle, so that writing is one path for all targets.
+int descriptorOf(HANDLE handle, int flags) {
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+}
+
+HANDLE createFile(const std::string& hostPath, DWORD access, DWORD disposition) {
+  return CreateFileW(widen(hostPath).c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+// PRN and LPT1 print on the default printer, LPT2 and LPT3 on the printer
+// whose port they are.
+void startPrintJob(Destination& target, const std::string& upperName) {
+  PrintSpoolerCalls& spooler = printSpoolerCalls();
+  std::string printer = upperName == "PRN:" || upperName == "LPT1:"
+                            ? spooler.defaultPrinter()
+                            : spooler.printerOnPort(upperName);
+  if (printer.empty()) {
+    fail(target, "No such device");
+    return;
+  }
+  std::string reason;
+  void* job = spooler.startJob(printer, "VUEX " + target.name, reason);
+  if (job == nullptr) {
+    fail(target, reason.empty() ? "the print spooler refused the job" : reason);
+    return;
+  }
+  target.printer = job;
+}
+
+void openDeviceFile(Destination& target, const std::string& hostPath) {
+  if (hostPath.empty()) {
+    fail(target, "No such device");
+    return;
+  }
+  HANDLE handle = CreateFileW(widen(hostPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    fail(target, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "No such device" : reasonOf(error));
+    return;
+  }
+  if (GetFileType(handle) == FILE_TYPE_DISK) SetFilePointer(handle, 0, nullptr, FILE_END);
+  target.fd = descriptorOf(handle, _O_WRONLY);
+  if (target.fd < 0) fail(target, std::strerror(errno));
+}
+
+void openDevice(Program& program, Destination& target, const std::string& name) {
+  std::string upperName = upperCase(name);
+  if (isPrinterPort(upperName) && !program.files.printSpooler().empty())
+    startPrintJob(target, upperName);
+  else
+    openDeviceFile(target, program.files.deviceHostPath(name));
+}
+
+// The last name of an MS-DOS path, the part a device name would be.
+std::string lastComponent(const std::string& name) {
+  size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+struct FileIdentity {
+  DWORD volume = 0, high = 0, low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& hostPath) {
+  if (hostPath.empty()) return std::nullopt;
+  HANDLE file = CreateFileW(widen(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool ok = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!ok) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+std::string directoryOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return ".";
+  return slash == 2 && path[1] == ':' ? path.substr(0, 3) : path.substr(0, slash);
+}
+
+void openForAppend(Destination& target, const std::string& hostPath, bool existed) {
+  HANDLE handle = createFile(hostPath, GENERIC_WRITE, OPEN_ALWAYS);
+  if (handle == INVALID_HANDLE_VALUE) {
+    fail(target, reasonOf(GetLastError()));
+    return;
+  }
+  LARGE_INTEGER size{};
+  target.appending = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
+  target.oldSize = target.appending ? static_cast<off_t>(size.QuadPart) : 0;
+  LARGE_INTEGER zero{};
+  SetFilePointerEx(handle, zero, nullptr, FILE_END);
+  target.fd = descriptorOf(handle, _O_WRONLY | _O_APPEND);
+  if (target.fd < 0) {
+    fail(target, std::strerror(errno));
+    return;
+  }
+  target.created = !existed;
+  target.finalPath = hostPath;
+}
+
+// A new or replaced file is written under a temporary name in the same directory.
+void openReplacement(Destination& target, const std::string& finalPath) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", random());
+    std::string temp = directoryOf(finalPath) + "\\.vuex-" + suffix;
+    HANDLE handle = createFile(temp, GENERIC_WRITE, CREATE_NEW);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      fail(target, reasonOf(GetLastError()));
+      return;
+    }
+    target.fd = descriptorOf(handle, _O_WRONLY);
+    if (target.fd < 0) {
+      DeleteFileW(widen(temp).c_str());
+      fail(target, std::strerror(errno));
+      return;
+    }
+    target.tempPath = temp;
+    target.finalPath = finalPath;
+    return;
+  }
+  fail(target, reasonOf(ERROR_FILE_EXISTS));
+}
+
+void openFile(Program& program, Destination& target, const std::string& name, char fileMode) {
+  if (name.find_first_of("*?") != std::string::npos) {
+    fail(target, "not a single file name");
+    return;
+  }
+  // CON, NUL, LPT1, COM2.TXT ... name the devices, in any directory.
+  std::string device = dos::reservedDevice(lastComponent(name));
+  if (!device.empty()) {
+    openDevice(program, target, device);
+    return;
+  }
+  std::string host = program.files.hostPath(name);
+  if (host.empty()) {
+    fail(target, "No such drive or directory");
+    return;
+  }
+  DWORD attributes = GetFileAttributesW(widen(host).c_str());
+  bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  std::optional<FileIdentity> self = identityOf(program.files.programHostPath());
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    fail(target, std::strerror(EISDIR));
+  } else if (exists && self && identityOf(host) == self) {
+    fail(target, "it is this program's own file");
+  } else if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    fail(target, std::strerror(EACCES));
+  } else if (fileMode == 'A') {
+    openForAppend(target, host, exists);
+  } else {
+    openReplacement(target, host);
+  }
+}
+
+// The new file takes the old one's place; the old file stays whole until then.
+bool putInPlace(const std::string& temp, const std::string& final, DWORD& error) {
+  std::wstring from = widen(temp), to = widen(final);
+  if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+      ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    return true;
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  error = GetLastError();
+  return false;
+}
+
+bool commitReplacement(Destination& target) {
+  DWORD error = 0;
+  bool ok = FlushFileBuffers(handleOf(target.fd)) != 0;
+  if (!ok) error = GetLastError();
+  ok = _close(target.fd) == 0 && ok;
+  target.fd = -1;
+  if (ok && !putInPlace(target.tempPath, target.finalPath, error)) ok = false;
+  if (!ok) {
+    DeleteFileW(widen(target.tempPath).c_str());
+    target.tempPath.clear();
+    fail(target, (error != 0 ? reasonOf(error) : std::string(std::strerror(EIO))) + ", file unchanged");
+    return false;
+  }
+  target.tempPath.clear();
+  return true;
+}
+
+}  // namespace
+
+Destination::Destination(Destination&& other) noexcept
+    : name(std::move(other.name)),
+      failure(std::move(other.failure)),
+      fd(other.fd),
+      spooler(other.spooler),
+      printer(other.printer),
+      finalPath(std::move(other.finalPath)),
+      tempPath(std::move(other.tempPath)),
+      appending(other.appending),
+      oldSize(other.oldSize),
+      reachedSize(other.reachedSize),
+      created(other.created),
+      program(other.program) {
+  other.fd = -1;
+  other.printer = nullptr;
+  other.tempPath.clear();
+  other.appending = false;
+  other.created = false;
+}
+
+Destination::~Destination() { abandonDestination(*this); }
+
+Destination openDestination(Program& program, const std::string& name, char fileMode) {
+  Destination target;
+  target.name = name;
+  if (name.empty())
+    fail(target, "");
+  else if (name.back() == ':')
+    openDevice(program, target, name);
+  else
+    openFile(program, target, name, fileMode);
+  return target;
+}
+
+bool writeDestination(Destination& destination, std::string_view bytes) {
+  if (!destination.failure.empty()) return false;
+  if (destination.printer != nullptr) {
+    if (printSpoolerCalls().write(destination.printer, bytes)) return true;
+    fail(destination, reasonOf(GetLastError()));
+    return false;
+  }
+  if (destination.fd < 0) return false;
+  while (!bytes.empty()) {
+    unsigned chunk = static_cast<unsigned>(std::min<size_t>(bytes.size(), 1 << 20));
+    int written = _write(destination.fd, bytes.data(), chunk);
+    if (written <= 0) {
+      std::string reason = written < 0 ? std::strerror(errno) : std::strerror(EIO);
+      fail(destination, undoable(destination) ? reason + ", file unchanged" : reason);
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+bool closeDestination(Destination& destination) {
+  if (!destination.failure.empty() || (destination.fd < 0 && destination.printer == nullptr)) {
+    abandonDestination(destination);
+    return false;
+  }
+  if (destination.printer != nullptr) {
+    void* job = destination.printer;
+    destination.printer = nullptr;
+    if (printSpoolerCalls().finish(job)) return true;
+    fail(destination, "the print spooler refused the job");
+    return false;
+  }
+  if (!destination.tempPath.empty()) return commitReplacement(destination);
+  bool ok = !destination.appending || FlushFileBuffers(handleOf(destination.fd)) != 0;
+  if (!ok) {
+    fail(destination, reasonOf(GetLastError()) + ", file unchanged");
+    abandonDestination(destination);
+    return false;
+  }
+  _close(destination.fd);
+  destination.fd = -1;
+  return true;
+}
+
+void abandonDestination(Destination& destination) {
+  if (destination.printer != nullptr) {
+    printSpoolerCalls().cancel(destination.printer);
+    destination.printer = nullptr;
+  }
+  if (destination.fd >= 0) {
+    if (destination.appending) _chsize_s(destination.fd, destination.oldSize);
+    _close(destination.fd);
+    destination.fd = -1;
+    if (destination.created) DeleteFileW(widen(destination.finalPath).c_str());
+  }
+  if (!destination.tempPath.empty()) DeleteFileW(widen(destination.tempPath).c_str());
+  destination.tempPath.clear();
+  destination.appending = false;
+  destination.created = false;
+}
+
+}  // namespace vuex

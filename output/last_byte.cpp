@@ -1,0 +1,12 @@
+// POSIX: the C library's memrchr.
+#include "output/last_byte.h"
+
+#include <cstring>
+
+namespace vuex {
+
+const char* lastByte(const char* data, char byte, size_t size) {
+  return static_cast<const char*>(memrchr(data, static_cast<unsigned char>(byte), size));
+}
+
+}  // namespace vuex

@@ -1,0 +1,11 @@
+// The last place of a byte in a block of memory, as fast as the host's C
+// library finds it (memrchr where there is one).
+#pragma once
+
+#include <cstddef>
+
+namespace vuex {
+
+const char* lastByte(const char* data, char byte, size_t size);
+
+}  // namespace vuex

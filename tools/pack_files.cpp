@@ -1,0 +1,152 @@
+// The builder's host file operations on POSIX.
+#include "tools/pack_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "tools/pack.h"
+#include "tools/progress_line.h"
+
+namespace vuex::pack {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string systemError() { return std::strerror(errno); }
+}  // namespace
+
+std::string runningProgramPath() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.string();
+}
+
+std::vector<std::string> commandArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+unsigned lessUmask(unsigned mode) {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mode & ~static_cast<unsigned>(mask);
+}
+
+// The device and inode of a file, when it exists.
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  struct stat status;
+  int result = path == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(path.c_str(), &status);
+  if (result != 0) return std::nullopt;
+  return FileIdentity(status.st_dev, status.st_ino);
+}
+
+std::optional<std::time_t> modificationTime(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_mtime;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string reserveTemporaryFile(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw PackError("cannot make a temporary file " + pattern + ": " + systemError());
+  ::close(fd);
+  return pattern;
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+std::string readFile(const std::string& path) {
+  bool fromStdin = path == "-";
+  std::string name = fromStdin ? std::string("standard input") : path;
+  int fd = fromStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw PackError("cannot read " + name + ": " + systemError());
+  struct stat status;
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (!fromStdin) ::close(fd);
+    throw PackError("cannot read " + name + ": it is a directory");
+  }
+  // A regular file is read into one buffer of its size (one byte more, to
+  // see the end); other input grows by half each time it fills.
+  std::string bytes(S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) + 1 : 65536, '\0');
+  size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(65536, bytes.size() / 2));
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string message = "cannot read " + name + ": " + systemError();
+      if (!fromStdin) ::close(fd);
+      throw PackError(message);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (!fromStdin) ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+AtomicFile::AtomicFile(const std::string& path) : path_(path) {
+  fs::path target(path);
+  fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  directory_ = directory.string();
+  temporary_ = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  handle_ = mkostemp(temporary_.data(), O_CLOEXEC);
+  if (handle_ < 0) throw PackError("cannot write " + path + ": " + systemError());
+}
+
+AtomicFile::~AtomicFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  if (!committed_) ::unlink(temporary_.c_str());
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBuffer) flush();
+  if (bytes.size() >= kBuffer) writeAll(bytes);
+  else buffer_ += bytes;
+}
+
+void AtomicFile::commit(unsigned mode) {
+  flush();
+  int fd = static_cast<int>(handle_);
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail();
+  int closed = ::close(fd);
+  handle_ = -1;
+  if (closed != 0) fail();
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail();
+  committed_ = true;
+  int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+void AtomicFile::fail() { throw PackError("cannot write " + path_ + ": " + systemError()); }
+
+void AtomicFile::flush() {
+  writeAll(buffer_);
+  buffer_.clear();
+}
+
+void AtomicFile::writeAll(std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = ::write(static_cast<int>(handle_), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail();
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace vuex::pack

@@ -1,0 +1,59 @@
+// The builder's host file operations, one file per platform beside this one:
+// the running program's path, the permission mask, file identity and age,
+// and the file written beside its final path and put in its place once whole.
+// readFile and lessUmask (tools/pack.h) and standardErrorIsTerminal
+// (tools/progress_line.h) are defined there too.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vuex::pack {
+
+// The running program's own file; empty when the host cannot say.
+std::string runningProgramPath();
+// The command line, the program name first, as UTF-8 where the host keeps
+// it in another form (Windows: its wide command line, not the ANSI argv).
+std::vector<std::string> commandArguments(int argc, char** argv);
+// What tells two names of one file apart from two files ("-" is standard input).
+using FileIdentity = std::pair<uint64_t, uint64_t>;
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+std::optional<std::time_t> modificationTime(const std::string& path);
+bool isDirectory(const std::string& path);
+// A new, empty file of a name of its own in the temporary folder; its path.
+std::string reserveTemporaryFile(const std::string& prefix);
+void removeFile(const std::string& path);
+
+// A file written beside its final path and put in its place once complete;
+// dropped when it is destroyed uncommitted. Throws PackError.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::string& path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Buffers small pieces; large ones go out at once.
+  void write(std::string_view bytes);
+  void commit(unsigned mode);
+
+ private:
+  static constexpr size_t kBuffer = 1 << 20;
+  [[noreturn]] void fail();
+  void flush();
+  void writeAll(std::string_view bytes);
+
+  std::string path_;
+  std::string directory_;
+  std::string temporary_;
+  std::string buffer_;
+  intptr_t handle_ = -1;  // the host's descriptor or handle of the temporary file
+  bool committed_ = false;
+};
+
+}  // namespace vuex::pack

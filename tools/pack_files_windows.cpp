@@ -1,0 +1,186 @@
+// The builder's host file operations on Windows: wide paths throughout; a
+// file is written and flushed under a temporary name beside its final path,
+// then moved over it with write-through.
+#include "tools/pack_files.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "document/wide_text_windows.h"
+#include "tools/pack.h"
+#include "tools/progress_line.h"
+
+namespace vuex::pack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HANDLE openForReading(const std::string& path) {
+  if (path == "-") return GetStdHandle(STD_INPUT_HANDLE);
+  return CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::string lastError() { return windowsErrorText(GetLastError()); }
+
+}  // namespace
+
+std::string runningProgramPath() { return moduleFilePath(); }
+
+std::vector<std::string> commandArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return {argv, argv + argc};
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(narrow(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+// Windows keeps access in the file's access list: there are no bits to mask.
+unsigned lessUmask(unsigned mode) { return mode; }
+
+// The volume serial number and the file index.
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  HANDLE file = openForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(file, &info);
+  if (path != "-") CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileIdentity(info.dwVolumeSerialNumber,
+                      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+}
+
+std::optional<std::time_t> modificationTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  // 100 ns steps since 1601 to seconds since 1970.
+  uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return static_cast<std::time_t>(ticks / 10000000ull - 11644473600ull);
+}
+
+bool isDirectory(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string reserveTemporaryFile(const std::string& prefix) {
+  std::random_device random;
+  fs::path folder = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = folder / (widen(prefix) + std::to_wstring(random()));
+    HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return narrow(candidate.wstring());
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  throw PackError("cannot make a temporary file in " + narrow(folder.wstring()) + ": " + lastError());
+}
+
+void removeFile(const std::string& path) { DeleteFileW(widen(path).c_str()); }
+
+bool standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::string readFile(const std::string& path) {
+  bool fromStdin = path == "-";
+  std::string name = fromStdin ? std::string("standard input") : path;
+  HANDLE file = openForReading(path);
+  if (file == INVALID_HANDLE_VALUE) throw PackError("cannot read " + name + ": " + lastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool disk = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info);
+  if (disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!fromStdin) CloseHandle(file);
+    throw PackError("cannot read " + name + ": it is a directory");
+  }
+  uint64_t size = disk ? (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow : 65536;
+  std::string bytes(static_cast<size_t>(size) + 1, '\0');
+  size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(65536, bytes.size() / 2));
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 30));
+    if (!ReadFile(file, bytes.data() + done, chunk, &n, nullptr)) {
+      if (GetLastError() == ERROR_BROKEN_PIPE) break;  // the end of a pipe
+      std::string message = "cannot read " + name + ": " + lastError();
+      if (!fromStdin) CloseHandle(file);
+      throw PackError(message);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  if (!fromStdin) CloseHandle(file);
+  bytes.resize(done);
+  return bytes;
+}
+
+AtomicFile::AtomicFile(const std::string& path) : path_(path) {
+  fs::path target(widen(path));
+  fs::path directory = target.parent_path().empty() ? fs::path(L".") : target.parent_path();
+  directory_ = narrow(directory.wstring());
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path temporary = directory / (L"." + target.filename().wstring() + L"." + std::to_wstring(random()));
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      temporary_ = narrow(temporary.wstring());
+      handle_ = reinterpret_cast<intptr_t>(file);
+      return;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  throw PackError("cannot write " + path + ": " + lastError());
+}
+
+AtomicFile::~AtomicFile() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  if (!committed_ && !temporary_.empty()) DeleteFileW(widen(temporary_).c_str());
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBuffer) flush();
+  if (bytes.size() >= kBuffer) writeAll(bytes);
+  else buffer_ += bytes;
+}
+
+// The permission bits of mode have no Windows form; the new file gets the
+// directory's default access.
+void AtomicFile::commit(unsigned /*mode*/) {
+  flush();
+  HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  if (!FlushFileBuffers(file)) fail();
+  bool closed = CloseHandle(file);
+  handle_ = -1;
+  if (!closed) fail();
+  if (!MoveFileExW(widen(temporary_).c_str(), widen(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    fail();
+  committed_ = true;
+}
+
+void AtomicFile::fail() { throw PackError("cannot write " + path_ + ": " + lastError()); }
+
+void AtomicFile::flush() {
+  writeAll(buffer_);
+  buffer_.clear();
+}
+
+void AtomicFile::writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 24));
+    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), chunk, &written, nullptr) || written == 0) fail();
+    bytes.remove_prefix(written);
+  }
+}
+
+}  // namespace vuex::pack
