@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "document/text_utilities.h"
 #include "viewer/console_services.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "document/builtin_document.h"
 #include "document/line_index.h"
-#include "viewer/text_utilities.h"
+#include "document/text_utilities.h"
 
 namespace vuex {
 

@@ -11,8 +11,8 @@
 
 #include "document/file_services.h"
 #include "document/host_file.h"
+#include "document/text_utilities.h"
 #include "viewer/console_services.h"
-#include "viewer/text_utilities.h"
 #include "viewer/view_state.h"
 
 namespace vuex {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "app/program.h"
+#include "document/text_utilities.h"
 #include "output/text_search.h"
 #include "viewer/memory_terminal.h"
-#include "viewer/text_utilities.h"
 
 namespace {
 

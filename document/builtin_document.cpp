@@ -9,7 +9,7 @@
 #include "document/line_index.h"
 #include "document/open_for_viewing.h"
 #include "document/program_file.h"
-#include "viewer/text_utilities.h"
+#include "document/text_utilities.h"
 
 namespace vuex {
 namespace {

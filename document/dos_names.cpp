@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "viewer/text_utilities.h"
+#include "document/text_utilities.h"
 
 namespace vuex::dos {
 

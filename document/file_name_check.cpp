@@ -3,7 +3,7 @@
 #include "document/file_name_check.h"
 
 #include "document/file_services.h"
-#include "viewer/text_utilities.h"
+#include "document/text_utilities.h"
 
 namespace vuex {
 

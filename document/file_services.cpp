@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "document/dos_names.h"
-#include "viewer/text_utilities.h"
+#include "document/text_utilities.h"
 
 namespace vuex {
 

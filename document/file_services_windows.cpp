@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "document/dos_names.h"
+#include "document/text_utilities.h"
 #include "document/wide_text_windows.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 

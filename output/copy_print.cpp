@@ -8,10 +8,10 @@
 #include "app/program.h"
 #include "document/fatal_error.h"
 #include "document/file_name_check.h"
+#include "document/text_utilities.h"
 #include "output/destination.h"
 #include "viewer/page_drawing.h"
 #include "viewer/prompt_line.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 

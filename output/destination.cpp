@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/program.h"
+#include "document/text_utilities.h"
 #include "output/replacement_file.h"
-#include "viewer/text_utilities.h"
 
 extern char** environ;
 

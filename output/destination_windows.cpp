@@ -15,9 +15,9 @@
 
 #include "app/program.h"
 #include "document/dos_names.h"
+#include "document/text_utilities.h"
 #include "document/wide_text_windows.h"
 #include "output/print_spooler_windows.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
+#include "document/text_utilities.h"
 #include "output/RINSTR.h"
 #include "output/last_byte.h"
 #include "viewer/prompt_line.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 

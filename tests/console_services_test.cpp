@@ -2,9 +2,9 @@
 // keys and the mouse counts, and the text utilities.
 #include <gtest/gtest.h>
 
+#include "document/text_utilities.h"
 #include "viewer/console_services.h"
 #include "viewer/memory_terminal.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/program.h"
+#include "document/text_utilities.h"
 #include "tests/case_name.h"
 #include "viewer/memory_terminal.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 namespace {

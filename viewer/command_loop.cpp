@@ -7,13 +7,13 @@
 #include <string>
 
 #include "app/program.h"
+#include "document/text_utilities.h"
 #include "output/copy_print.h"
 #include "output/printer_control.h"
 #include "output/text_search.h"
 #include "viewer/help_screen.h"
 #include "viewer/page_drawing.h"
 #include "viewer/prompt_line.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 

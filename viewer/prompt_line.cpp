@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "document/text_utilities.h"
 #include "viewer/command_loop.h"
 #include "viewer/page_drawing.h"
-#include "viewer/text_utilities.h"
 
 namespace vuex {
 

@@ -1,5 +1,5 @@
 // The program's text utilities.
-#include "viewer/text_utilities.h"
+#include "document/text_utilities.h"
 
 #include <array>
 #include <cctype>
