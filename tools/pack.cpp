@@ -14,7 +14,6 @@
 #include <ctime>
 
 #include "app/defaults_block.h"
-#include "app/program.h"
 #include "document/builtin_document.h"
 #include "document/line_index.h"
 #include "document/program_file.h"
@@ -85,18 +84,6 @@ TextOptions textOptions(const ParsedOptions& parsed) {
       throw UsageError("--tabs takes a number of columns from 0 to 255, not \"" + *tabs + "\"");
   }
   return text;
-}
-
-// Runs a step whose errors name a file.
-template <typename Step>
-auto aboutFile(const std::string& path, Step step) {
-  try {
-    return step();
-  } catch (const PackError& error) {
-    throw PackError(path + ": " + error.what());
-  } catch (const FatalError& error) {
-    throw PackError(path + ": " + error.what());
-  }
 }
 
 // Refuses an output that is the text or the viewer itself (links included).

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ostream>
 
-#include "app/program.h"
 #include "document/builtin_document.h"
 #include "document/line_index.h"
 #include "tools/input_file.h"
@@ -31,12 +30,7 @@ std::vector<std::string> boundLines(const std::string& path) {
   if (isDirectory(path)) throw PackError("cannot read " + path + ": it is a directory");
   SourceFile file;
   if (!file.open(path)) throw PackError("cannot read " + path + ": " + std::strerror(errno));
-  AppendedDocument doc;
-  try {
-    doc = readAppendedDocument(file);
-  } catch (const FatalError& error) {
-    throw PackError(path + ": " + error.what());
-  }
+  AppendedDocument doc = aboutFile(path, [&] { return readAppendedDocument(file); });
   int64_t textEnd = doc.textBase + int64_t{doc.lineEnds[doc.lineCount]} + 1;
   std::string text = file.readAt(doc.textBase, textEnd - doc.textBase);
   std::vector<std::string> lines;
