@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "output/replacement_file.h"
 #include "tools/pack.h"
 #include "tools/progress_line.h"
 
@@ -98,11 +99,7 @@ std::string readFile(const std::string& path) {
 }
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
-  fs::path target(path);
-  fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  directory_ = directory.string();
-  temporary_ = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-  handle_ = mkostemp(temporary_.data(), O_CLOEXEC);
+  handle_ = createBeside(path, "." + fs::path(path).filename().string() + ".", temporary_);
   if (handle_ < 0) throw PackError("cannot write " + path + ": " + systemError());
 }
 
@@ -120,17 +117,13 @@ void AtomicFile::write(std::string_view bytes) {
 void AtomicFile::commit(unsigned mode) {
   flush();
   int fd = static_cast<int>(handle_);
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail();
-  int closed = ::close(fd);
+  if (::fchmod(fd, mode) != 0) fail();
   handle_ = -1;
-  if (closed != 0) fail();
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail();
-  committed_ = true;
-  int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  if (int error = renameIntoPlace(fd, temporary_, path_); error != 0) {
+    errno = error;
+    fail();
   }
+  committed_ = true;
 }
 
 void AtomicFile::fail() { throw PackError("cannot write " + path_ + ": " + systemError()); }
