@@ -3,11 +3,7 @@
 # vuex-pack.exe, and the unit tests, run under wine by ctest.
 #
 # The logic is the same source as on Linux; each platform seam has its
-# Windows file beside it (*_windows.cpp), and the POSIX files below are left out.
-set(VUEX_POSIX_ONLY
-    document/file_services.cpp document/host_file.cpp output/destination.cpp
-    viewer/ncurses_terminal.cpp viewer/host_terminal.cpp viewer/cp437_locale.cpp tools/pack_files.cpp
-    tools/transliterator.cpp output/last_byte.cpp output/replacement_file.cpp)
+# Windows file beside it (*_windows.cpp), listed in cmake/libraries.cmake.
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 __USE_MINGW_ANSI_STDIO=1
                         _POSIX_THREAD_SAFE_FUNCTIONS)  # localtime_r
@@ -15,36 +11,9 @@ add_compile_options(-Wall -Wextra)
 # Static C and C++ runtimes: the programs need no DLLs beside them.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-function(vuex_sources out folder)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  foreach(posix ${VUEX_POSIX_ONLY})
-    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${posix})
-  endforeach()
-  set(${out} ${sources} PARENT_SCOPE)
-endfunction()
-
-vuex_sources(APP_SOURCES app)
-list(FILTER APP_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
-vuex_sources(DOCUMENT_SOURCES document)
-vuex_sources(VIEWER_SOURCES viewer)
-vuex_sources(OUTPUT_SOURCES output)
-vuex_sources(PACK_SOURCES tools)
-list(FILTER PACK_SOURCES EXCLUDE REGEX ".*/vuex_pack_main\\.cpp$")
-
-add_library(viewer STATIC ${VIEWER_SOURCES})
-add_library(document STATIC ${DOCUMENT_SOURCES})
-add_library(output STATIC ${OUTPUT_SOURCES})
-add_library(app STATIC ${APP_SOURCES})
-foreach(lib viewer document output app)
-  target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
-endforeach()
-target_link_libraries(app PUBLIC document viewer output)
-target_link_libraries(document PUBLIC viewer output)
-target_link_libraries(output PUBLIC viewer document winspool)
-target_link_libraries(viewer PUBLIC document output)
-add_library(pack STATIC ${PACK_SOURCES})
-target_include_directories(pack PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(pack PUBLIC app)
+include(${CMAKE_SOURCE_DIR}/cmake/libraries.cmake)
+vuex_add_libraries(WINDOWS)
+target_link_libraries(output PUBLIC winspool)
 
 add_executable(vuex app/main.cpp)
 target_link_libraries(vuex PRIVATE app)
