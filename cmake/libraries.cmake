@@ -7,8 +7,8 @@ set(VUEX_APP_SOURCES
     app/command_line.cpp app/defaults_block.cpp app/logo_glyphs.cpp app/program_start.cpp app/settings.cpp)
 
 set(VUEX_DOCUMENT_SOURCES
-    document/builtin_document.cpp document/dos_names.cpp document/file_name_check.cpp document/line_index.cpp
-    document/open_for_viewing.cpp document/program_file.cpp document/text_utilities.cpp)
+    document/builtin_document.cpp document/dos_names.cpp document/file_name_check.cpp document/file_services_common.cpp
+    document/line_index.cpp document/open_for_viewing.cpp document/program_file.cpp document/text_utilities.cpp)
 set(VUEX_DOCUMENT_POSIX document/file_services.cpp document/host_file.cpp)
 set(VUEX_DOCUMENT_WINDOWS
     document/file_services_windows.cpp document/host_file_windows.cpp document/wide_text_windows.cpp)

@@ -56,24 +56,6 @@ std::string matchEntry(const std::vector<std::string>& entries, const std::strin
   return {};
 }
 
-bool appendComponents(const std::string& path, std::vector<std::string>& components) {
-  if (path.empty()) return true;
-  size_t start = 0;
-  while (true) {
-    size_t end = path.find('\\', start);
-    std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part.empty()) return false;
-    if (part == "..") {
-      if (components.empty()) return false;
-      components.pop_back();
-    } else if (part != ".") {
-      components.push_back(part);
-    }
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
-}
-
 std::string reservedDevice(const std::string& component) {
   std::string base = upperCase(component.substr(0, component.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();

@@ -26,7 +26,25 @@ std::string shortForm(const std::string& entry);
 std::string matchEntry(const std::vector<std::string>& entries, const std::string& component);
 // Splits an MS-DOS path (no drive, no leading backslash) into its names,
 // applying "." and "..". False for an empty name or ".." above the root.
-bool appendComponents(const std::string& path, std::vector<std::string>& components);
+// A Part is made from a name's text (a std::string, or a record that starts with one).
+template <typename Part>
+bool appendComponents(const std::string& path, std::vector<Part>& components) {
+  if (path.empty()) return true;
+  size_t start = 0;
+  while (true) {
+    size_t end = path.find('\\', start);
+    std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.empty()) return false;
+    if (part == "..") {
+      if (components.empty()) return false;
+      components.pop_back();
+    } else if (part != ".") {
+      components.push_back(Part{part});
+    }
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
 // The device a name component stands for ("NUL:" for "nul" or "NUL.TXT",
 // likewise CON, PRN, AUX, COM1-COM9, LPT1-LPT9); empty for any other name.
 std::string reservedDevice(const std::string& component);

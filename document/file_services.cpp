@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/dos_names.h"
+#include "document/host_file.h"
 #include "document/text_utilities.h"
 
 namespace vuex {
@@ -45,31 +46,6 @@ std::string matchEntry(const std::string& hostDirectory, const std::string& comp
 
 std::string joinHost(const std::string& directory, const std::string& entry) {
   return directory == "/" ? "/" + entry : directory + "/" + entry;
-}
-
-bool isHostDirectory(const std::string& hostPath) {
-  struct stat info {};
-  return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Splits an MS-DOS path (no drive, no leading backslash) into its names,
-// applying "." and "..". False for an empty name or ".." above the root.
-bool appendComponents(const std::string& path, std::vector<PathPart>& components) {
-  if (path.empty()) return true;
-  size_t start = 0;
-  while (true) {
-    size_t end = path.find('\\', start);
-    std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (part.empty()) return false;
-    if (part == "..") {
-      if (components.empty()) return false;
-      components.pop_back();
-    } else if (part != ".") {
-      components.push_back({part, false});
-    }
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
 }
 
 // The host's working directory as the host spells it; empty when it cannot
@@ -146,26 +122,6 @@ void FileServices::setDrive(char letter, const std::string& hostDirectory) {
   if (drive == 'C') followsHostDirectory_ = false;
 }
 
-void FileServices::removeDrive(char letter) {
-  char drive = driveLetterOf(letter);
-  drives_.erase(drive);
-  currentDirectories_.erase(drive);
-}
-
-void FileServices::setCurrentDirectory(char letter, const std::string& dosDirectory) {
-  char drive = driveLetterOf(letter);
-  if (drive == 0) return;
-  std::string directory = upperCase(dosDirectory);
-  for (char& c : directory)
-    if (c == '/') c = '\\';
-  if (directory.empty() || directory.front() != '\\') directory.insert(0, "\\");
-  while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
-  currentDirectories_[drive] = directory;
-  if (drive == 'C') followsHostDirectory_ = false;
-}
-
-void FileServices::setProgramHostPath(const std::string& hostPath) { programHostPath_ = hostPath; }
-
 int FileServices::fileExists(const std::string& name) {
   std::string limited = limitName(name);
   if (limited.empty() || hasWildcard(limited)) return 0;
@@ -184,36 +140,12 @@ std::string FileServices::programPath() {
   return "C:" + asciiDosForm(programHostPath_);
 }
 
-std::string FileServices::currentDrive() { return std::string(1, currentDrive_); }
-
 std::string FileServices::currentDirectory(const std::string& drive) {
   char letter = drive.empty() ? currentDrive_ : driveLetterOf(drive[0]);
   if (drives_.count(letter) == 0) return {};
   if (letter == 'C' && tracksHostDirectory() && !isHostDirectory(hostWorkingDirectory_)) return {};
   auto found = currentDirectories_.find(letter);
   return found == currentDirectories_.end() ? "\\" : found->second;
-}
-
-void FileServices::selectDrive(const std::string& drive) {
-  if (drive.empty()) return;
-  char letter = driveLetterOf(drive[0]);
-  if (drives_.count(letter) != 0) currentDrive_ = letter;
-}
-
-int FileServices::directoryExists(const std::string& name) {
-  std::string limited = limitName(name);
-  if (limited.empty() || hasWildcard(limited)) return 0;
-  if (limited == "\\") return -1;
-  bool driveRoot = (limited.size() == 2 && limited[1] == ':') ||
-                   (limited.size() == 3 && limited[1] == ':' && limited[2] == '\\');
-  if (driveRoot) {
-    char letter = driveLetterOf(limited[0]);
-    if (letter == currentDrive_) return -1;
-    return drives_.count(letter) != 0 ? -1 : 0;
-  }
-  if (limited.back() == '\\' || limited.back() == '/') return 0;
-  std::string host = hostPath(limited);
-  return !host.empty() && isHostDirectory(host) ? -1 : 0;
 }
 
 std::string FileServices::hostPath(const std::string& dosName) {
@@ -229,7 +161,7 @@ std::string FileServices::hostPath(const std::string& dosName) {
   auto drive = drives_.find(letter);
   if (drive == drives_.end()) return {};
   std::vector<PathPart> components;
-  if (!startFrom(letter, name, components) || !appendComponents(name, components)) return {};
+  if (!startFrom(letter, name, components) || !dos::appendComponents(name, components)) return {};
   std::string host = drive->second;
   for (size_t i = 0; i < components.size(); ++i) {
     bool last = i + 1 == components.size();
@@ -272,18 +204,7 @@ bool FileServices::startFrom(char letter, std::string& name, std::vector<PathPar
     name.erase(0, 1);
     return true;
   }
-  return appendComponents(currentDirectory(std::string(1, letter)).substr(1), components);
+  return dos::appendComponents(currentDirectory(std::string(1, letter)).substr(1), components);
 }
-
-void FileServices::setDeviceHostPath(const std::string& device, const std::string& hostPath) {
-  devices_[upperCase(device)] = hostPath;
-}
-
-std::string FileServices::deviceHostPath(const std::string& device) const {
-  auto found = devices_.find(upperCase(device));
-  return found == devices_.end() ? std::string() : found->second;
-}
-
-void FileServices::setPrintSpooler(const std::string& hostProgram) { printSpooler_ = hostProgram; }
 
 }  // namespace vuex

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/dos_names.h"
+#include "document/host_file.h"
 #include "document/text_utilities.h"
 #include "document/wide_text_windows.h"
 
@@ -33,13 +34,6 @@ std::vector<std::string> listEntries(const std::string& hostDirectory) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return entries;
-}
-
-DWORD attributesOf(const std::string& hostPath) { return GetFileAttributesW(widen(hostPath).c_str()); }
-
-bool isHostDirectory(const std::string& hostPath) {
-  DWORD attributes = attributesOf(hostPath);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // The host's full path of a drive's current directory ("D:" alone names it).
@@ -100,25 +94,6 @@ void FileServices::setDrive(char letter, const std::string& hostDirectory) {
   currentDirectories_[drive] = "\\";
 }
 
-void FileServices::removeDrive(char letter) {
-  char drive = driveLetterOf(letter);
-  drives_.erase(drive);
-  currentDirectories_.erase(drive);
-}
-
-void FileServices::setCurrentDirectory(char letter, const std::string& dosDirectory) {
-  char drive = driveLetterOf(letter);
-  if (drive == 0) return;
-  std::string directory = upperCase(dosDirectory);
-  for (char& c : directory)
-    if (c == '/') c = '\\';
-  if (directory.empty() || directory.front() != '\\') directory.insert(0, "\\");
-  while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
-  currentDirectories_[drive] = directory;
-}
-
-void FileServices::setProgramHostPath(const std::string& hostPath) { programHostPath_ = hostPath; }
-
 int FileServices::fileExists(const std::string& name) {
   std::string limited = dos::limitName(name);
   if (limited.empty() || dos::hasWildcard(limited)) return 0;
@@ -141,35 +116,11 @@ std::string FileServices::programPath() {
   return dos::asciiDosForm(programHostPath_);
 }
 
-std::string FileServices::currentDrive() { return std::string(1, currentDrive_); }
-
 std::string FileServices::currentDirectory(const std::string& drive) {
   char letter = drive.empty() ? currentDrive_ : driveLetterOf(drive[0]);
   if (drives_.count(letter) == 0) return {};
   auto found = currentDirectories_.find(letter);
   return found == currentDirectories_.end() ? "\\" : found->second;
-}
-
-void FileServices::selectDrive(const std::string& drive) {
-  if (drive.empty()) return;
-  char letter = driveLetterOf(drive[0]);
-  if (drives_.count(letter) != 0) currentDrive_ = letter;
-}
-
-int FileServices::directoryExists(const std::string& name) {
-  std::string limited = dos::limitName(name);
-  if (limited.empty() || dos::hasWildcard(limited)) return 0;
-  if (limited == "\\") return -1;
-  bool driveRoot = (limited.size() == 2 && limited[1] == ':') ||
-                   (limited.size() == 3 && limited[1] == ':' && limited[2] == '\\');
-  if (driveRoot) {
-    char letter = driveLetterOf(limited[0]);
-    if (letter == currentDrive_) return -1;
-    return drives_.count(letter) != 0 ? -1 : 0;
-  }
-  if (limited.back() == '\\' || limited.back() == '/') return 0;
-  std::string host = hostPath(limited);
-  return !host.empty() && isHostDirectory(host) ? -1 : 0;
 }
 
 std::string FileServices::hostPath(const std::string& dosName) {
@@ -201,16 +152,5 @@ std::string FileServices::hostPath(const std::string& dosName) {
   }
   return host;
 }
-
-void FileServices::setDeviceHostPath(const std::string& device, const std::string& hostPath) {
-  devices_[upperCase(device)] = hostPath;
-}
-
-std::string FileServices::deviceHostPath(const std::string& device) const {
-  auto found = devices_.find(upperCase(device));
-  return found == devices_.end() ? std::string() : found->second;
-}
-
-void FileServices::setPrintSpooler(const std::string& hostProgram) { printSpooler_ = hostProgram; }
 
 }  // namespace vuex

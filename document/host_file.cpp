@@ -12,6 +12,11 @@ namespace vuex {
 
 std::filesystem::path hostFilePath(const std::string& hostPath) { return std::filesystem::path(hostPath); }
 
+bool isHostDirectory(const std::string& hostPath) {
+  struct stat info {};
+  return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::FILE* openHostFileForReading(const std::string& hostPath) { return std::fopen(hostPath.c_str(), "rbe"); }
 
 HostFileContents readPlainHostFile(const std::string& hostPath, size_t limit) {

@@ -11,6 +11,9 @@ namespace vuex {
 
 std::filesystem::path hostFilePath(const std::string& hostPath);
 
+// Whether the host path names a directory.
+bool isHostDirectory(const std::string& hostPath);
+
 // A C stream for reading, not inherited by a shell or the print spooler.
 std::FILE* openHostFileForReading(const std::string& hostPath);
 

@@ -11,6 +11,11 @@ namespace vuex {
 
 std::filesystem::path hostFilePath(const std::string& hostPath) { return std::filesystem::path(widen(hostPath)); }
 
+bool isHostDirectory(const std::string& hostPath) {
+  DWORD attributes = GetFileAttributesW(widen(hostPath).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // "N": the handle is not inherited by the shell or other programs started.
 std::FILE* openHostFileForReading(const std::string& hostPath) { return _wfopen(widen(hostPath).c_str(), L"rbN"); }
 
