@@ -25,7 +25,7 @@ set(VUEX_VIEWER_WINDOWS
 set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_terminal.cpp)
 
 set(VUEX_OUTPUT_SOURCES
-    output/RINSTR.cpp output/copy_print.cpp output/destination_failure.cpp output/printer_control.cpp
+    output/RINSTR.cpp output/copy_print.cpp output/destination_common.cpp output/printer_control.cpp
     output/text_search.cpp)
 set(VUEX_OUTPUT_POSIX output/destination.cpp output/last_byte.cpp output/replacement_file.cpp)
 set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/last_byte_windows.cpp output/print_spooler_windows.cpp)

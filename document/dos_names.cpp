@@ -13,6 +13,18 @@ char driveLetterOf(char c) {
   return static_cast<char>('A' + number - 1);
 }
 
+std::optional<DriveAndPath> splitDrive(const std::string& dosName, char currentDrive) {
+  if (dosName.find('\0') != std::string::npos) return std::nullopt;
+  DriveAndPath split{currentDrive, dosName};
+  for (char& c : split.path)
+    if (c == '/') c = '\\';
+  if (split.path.size() >= 2 && split.path[1] == ':') {
+    split.letter = driveLetterOf(split.path[0]);
+    split.path.erase(0, 2);
+  }
+  return split;
+}
+
 std::string limitName(const std::string& name) { return name.substr(0, name.find('\0')); }
 
 bool hasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }

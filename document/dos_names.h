@@ -3,6 +3,7 @@
 // Pure rules, shared by the file services of every platform.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@ namespace vuex::dos {
 // The drive letter of a drive text's first character (its code with the upper
 // three bits cleared gives 1 for A); 0 when that is no drive letter at all.
 char driveLetterOf(char c);
+// A name's drive letter (currentDrive when it names none) and the rest of it,
+// "X:" taken off and slashes made backslashes. None for a name with a byte 0.
+struct DriveAndPath {
+  char letter;
+  std::string path;
+};
+std::optional<DriveAndPath> splitDrive(const std::string& dosName, char currentDrive);
 // A name as the host sees it: up to a byte 0.
 std::string limitName(const std::string& name);
 bool hasWildcard(const std::string& name);

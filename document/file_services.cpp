@@ -149,15 +149,10 @@ std::string FileServices::currentDirectory(const std::string& drive) {
 }
 
 std::string FileServices::hostPath(const std::string& dosName) {
-  if (dosName.find('\0') != std::string::npos) return {};
-  std::string name = dosName;
-  for (char& c : name)
-    if (c == '/') c = '\\';
-  char letter = currentDrive_;
-  if (name.size() >= 2 && name[1] == ':') {
-    letter = driveLetterOf(name[0]);
-    name.erase(0, 2);
-  }
+  std::optional<dos::DriveAndPath> split = dos::splitDrive(dosName, currentDrive_);
+  if (!split) return {};
+  char letter = split->letter;
+  std::string name = split->path;
   auto drive = drives_.find(letter);
   if (drive == drives_.end()) return {};
   std::vector<PathPart> components;

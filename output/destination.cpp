@@ -405,29 +405,6 @@ bool commitReplacement(Destination& target) {
 
 }  // namespace
 
-Destination::Destination(Destination&& other) noexcept
-    : name(std::move(other.name)),
-      failure(std::move(other.failure)),
-      fd(other.fd),
-      spooler(other.spooler),
-      finalPath(std::move(other.finalPath)),
-      tempPath(std::move(other.tempPath)),
-      appending(other.appending),
-      oldSize(other.oldSize),
-      reachedSize(other.reachedSize),
-      created(other.created),
-      backupFd(other.backupFd),
-      program(other.program) {
-  other.fd = -1;
-  other.backupFd = -1;
-  other.spooler = -1;
-  other.tempPath.clear();
-  other.appending = false;
-  other.created = false;
-}
-
-Destination::~Destination() { abandonDestination(*this); }
-
 Destination openDestination(Program& program, const std::string& name, char fileMode) {
   Destination target;
   target.name = name;

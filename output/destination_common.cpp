@@ -1,0 +1,46 @@
+// What copy and print targets have alike on every platform: moving one, its
+// end, and the status row text for a target that failed.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "output/destination.h"
+
+namespace vuex {
+
+// Every handle passes to the new target; the old one is left with none.
+Destination::Destination(Destination&& other) noexcept
+    : name(std::move(other.name)),
+      failure(std::move(other.failure)),
+      fd(other.fd),
+      spooler(other.spooler),
+      printer(other.printer),
+      finalPath(std::move(other.finalPath)),
+      tempPath(std::move(other.tempPath)),
+      appending(other.appending),
+      oldSize(other.oldSize),
+      reachedSize(other.reachedSize),
+      created(other.created),
+      backupFd(other.backupFd),
+      program(other.program) {
+  other.fd = -1;
+  other.backupFd = -1;
+  other.spooler = -1;
+  other.printer = nullptr;
+  other.tempPath.clear();
+  other.appending = false;
+  other.created = false;
+}
+
+Destination::~Destination() { abandonDestination(*this); }
+
+std::string destinationFailure(const std::string& name, const std::string& reason) {
+  if (name.empty()) return "No printer port is set";
+  std::string tail = " - " + reason;
+  std::string shown = name;
+  const size_t room = 80 - std::min<size_t>(tail.size(), 50) - 13;  // "Cannot write " is 13
+  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+  return "Cannot write " + shown + tail;
+}
+
+}  // namespace vuex
