@@ -140,14 +140,6 @@ std::string FileServices::programPath() {
   return "C:" + asciiDosForm(programHostPath_);
 }
 
-std::string FileServices::currentDirectory(const std::string& drive) {
-  char letter = drive.empty() ? currentDrive_ : driveLetterOf(drive[0]);
-  if (drives_.count(letter) == 0) return {};
-  if (letter == 'C' && tracksHostDirectory() && !isHostDirectory(hostWorkingDirectory_)) return {};
-  auto found = currentDirectories_.find(letter);
-  return found == currentDirectories_.end() ? "\\" : found->second;
-}
-
 std::string FileServices::hostPath(const std::string& dosName) {
   std::optional<dos::DriveAndPath> split = dos::splitDrive(dosName, currentDrive_);
   if (!split) return {};

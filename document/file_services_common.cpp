@@ -32,6 +32,14 @@ void FileServices::setProgramHostPath(const std::string& hostPath) { programHost
 
 std::string FileServices::currentDrive() { return std::string(1, currentDrive_); }
 
+std::string FileServices::currentDirectory(const std::string& drive) {
+  char letter = drive.empty() ? currentDrive_ : driveLetterOf(drive[0]);
+  if (drives_.count(letter) == 0) return {};
+  if (letter == 'C' && tracksHostDirectory() && !isHostDirectory(hostWorkingDirectory_)) return {};
+  auto found = currentDirectories_.find(letter);
+  return found == currentDirectories_.end() ? "\\" : found->second;
+}
+
 void FileServices::selectDrive(const std::string& drive) {
   if (drive.empty()) return;
   char letter = driveLetterOf(drive[0]);

@@ -116,12 +116,8 @@ std::string FileServices::programPath() {
   return dos::asciiDosForm(programHostPath_);
 }
 
-std::string FileServices::currentDirectory(const std::string& drive) {
-  char letter = drive.empty() ? currentDrive_ : driveLetterOf(drive[0]);
-  if (drives_.count(letter) == 0) return {};
-  auto found = currentDirectories_.find(letter);
-  return found == currentDirectories_.end() ? "\\" : found->second;
-}
+// Windows drives are the host's own: none follows a working directory kept apart.
+bool FileServices::tracksHostDirectory() const { return false; }
 
 std::string FileServices::hostPath(const std::string& dosName) {
   std::optional<dos::DriveAndPath> split = dos::splitDrive(dosName, currentDrive_);

@@ -3,6 +3,7 @@
 // file is cut back to its old size when the copy fails; devices are opened
 // raw, and the printer ports are fed to the print spooler when there is one.
 #include "output/destination.h"
+#include "output/destination_platform.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -405,16 +406,12 @@ bool commitReplacement(Destination& target) {
 
 }  // namespace
 
-Destination openDestination(Program& program, const std::string& name, char fileMode) {
-  Destination target;
-  target.name = name;
-  if (name.empty())
-    fail(target, "");
-  else if (name.back() == ':')
-    openDevice(program, target, name);
-  else
-    openFile(program, target, name, fileMode);
-  return target;
+void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
+  openDevice(program, target, name);
+}
+
+void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode) {
+  openFile(program, target, name, fileMode);
 }
 
 bool writeDestination(Destination& destination, std::string_view bytes) {

@@ -1,10 +1,11 @@
-// What copy and print targets have alike on every platform: moving one, its
-// end, and the status row text for a target that failed.
+// What copy and print targets have alike on every platform: which kind a
+// name opens, moving a target, its end, and the status row text of a failure.
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "output/destination.h"
+#include "output/destination_platform.h"
 
 namespace vuex {
 
@@ -33,6 +34,18 @@ Destination::Destination(Destination&& other) noexcept
 }
 
 Destination::~Destination() { abandonDestination(*this); }
+
+Destination openDestination(Program& program, const std::string& name, char fileMode) {
+  Destination target;
+  target.name = name;
+  if (name.empty())
+    target.failure = destinationFailure(name, "");  // no printer port is set
+  else if (name.back() == ':')
+    openDeviceTarget(program, target, name);
+  else
+    openFileTarget(program, target, name, fileMode);
+  return target;
+}
 
 std::string destinationFailure(const std::string& name, const std::string& reason) {
   if (name.empty()) return "No printer port is set";

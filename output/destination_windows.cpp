@@ -4,6 +4,7 @@
 // its old size when the copy fails; the printer ports go to the print spooler
 // as RAW data; NUL: and the COM ports are opened raw.
 #include "output/destination.h"
+#include "output/destination_platform.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -249,16 +250,12 @@ bool commitReplacement(Destination& target) {
 
 }  // namespace
 
-Destination openDestination(Program& program, const std::string& name, char fileMode) {
-  Destination target;
-  target.name = name;
-  if (name.empty())
-    fail(target, "");
-  else if (name.back() == ':')
-    openDevice(program, target, name);
-  else
-    openFile(program, target, name, fileMode);
-  return target;
+void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
+  openDevice(program, target, name);
+}
+
+void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode) {
+  openFile(program, target, name, fileMode);
 }
 
 bool writeDestination(Destination& destination, std::string_view bytes) {
