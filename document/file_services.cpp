@@ -3,7 +3,6 @@
 #include "document/file_services.h"
 
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -21,32 +20,11 @@ namespace vuex {
 
 namespace {
 
-// The MS-DOS name rules (document/dos_names.h) over this host's entries.
+// The MS-DOS name rules (document/dos_names.h).
 using dos::asciiDosForm;
 using dos::driveLetterOf;
-using dos::dropBareDot;
 using dos::hasWildcard;
 using dos::limitName;
-
-std::vector<std::string> listEntries(const std::string& hostDirectory) {
-  std::vector<std::string> entries;
-  DIR* dir = opendir(hostDirectory.c_str());
-  if (dir == nullptr) return entries;
-  while (dirent* entry = readdir(dir)) {
-    std::string entryName = entry->d_name;
-    if (entryName != "." && entryName != "..") entries.push_back(entryName);
-  }
-  closedir(dir);
-  return entries;
-}
-
-std::string matchEntry(const std::string& hostDirectory, const std::string& component) {
-  return dos::matchEntry(listEntries(hostDirectory), component);
-}
-
-std::string joinHost(const std::string& directory, const std::string& entry) {
-  return directory == "/" ? "/" + entry : directory + "/" + entry;
-}
 
 // The host's working directory as the host spells it; empty when it cannot
 // be found (it was removed, or lies out of reach).
@@ -54,18 +32,6 @@ std::string hostWorkingDirectory() {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr || buffer[0] != '/') return {};
   return buffer;
-}
-
-std::vector<PathPart> hostParts(const std::string& hostDirectory) {
-  std::vector<PathPart> parts;
-  size_t start = 1;
-  while (start < hostDirectory.size()) {
-    size_t end = hostDirectory.find('/', start);
-    if (end == std::string::npos) end = hostDirectory.size();
-    if (end > start) parts.push_back({hostDirectory.substr(start, end - start), true});
-    start = end + 1;
-  }
-  return parts;
 }
 
 std::string ownProgramFile() {
@@ -140,58 +106,9 @@ std::string FileServices::programPath() {
   return "C:" + asciiDosForm(programHostPath_);
 }
 
-std::string FileServices::hostPath(const std::string& dosName) {
-  std::optional<dos::DriveAndPath> split = dos::splitDrive(dosName, currentDrive_);
-  if (!split) return {};
-  char letter = split->letter;
-  std::string name = split->path;
-  auto drive = drives_.find(letter);
-  if (drive == drives_.end()) return {};
-  std::vector<PathPart> components;
-  if (!startFrom(letter, name, components) || !dos::appendComponents(name, components)) return {};
-  std::string host = drive->second;
-  for (size_t i = 0; i < components.size(); ++i) {
-    bool last = i + 1 == components.size();
-    const PathPart& part = components[i];
-    std::string entry = part.hostSpelling ? part.name : matchEntry(host, part.name);
-    if (entry.empty() && !last) return {};
-    host = joinHost(host, entry.empty() ? dropBareDot(part.name) : entry);
-    if (!last && !isHostDirectory(host)) return {};
-  }
-  return host;
-}
-
 bool FileServices::tracksHostDirectory() const {
   auto drive = drives_.find('C');
   return followsHostDirectory_ && drive != drives_.end() && drive->second == "/";
-}
-
-// Where a name's walk begins: a relative name in the working directory, an
-// absolute one at the root, except that a path through the working
-// directory's MS-DOS form goes through the directory itself, spelled as on
-// the host (a sibling that differs only in case is another directory).
-// name loses the part that was taken; false when the start cannot be found.
-bool FileServices::startFrom(char letter, std::string& name, std::vector<PathPart>& components) {
-  bool absolute = !name.empty() && name.front() == '\\';
-  if (letter == 'C' && tracksHostDirectory()) {
-    std::string dosDirectory = currentDirectories_['C'];
-    if (hostWorkingDirectory_.empty() || !isHostDirectory(hostWorkingDirectory_)) {
-      if (!absolute) return false;
-    } else if (!absolute) {
-      components = hostParts(hostWorkingDirectory_);
-      return true;
-    } else if (dosDirectory != "\\" && asciiDosForm(name).compare(0, dosDirectory.size(), dosDirectory) == 0 &&
-               (name.size() == dosDirectory.size() || name[dosDirectory.size()] == '\\')) {
-      components = hostParts(hostWorkingDirectory_);
-      name.erase(0, std::min(name.size(), dosDirectory.size() + 1));
-      return true;
-    }
-  }
-  if (absolute) {
-    name.erase(0, 1);
-    return true;
-  }
-  return dos::appendComponents(currentDirectory(std::string(1, letter)).substr(1), components);
 }
 
 }  // namespace vuex

@@ -1,5 +1,7 @@
 // The file services that are the same on every platform: the drive table,
-// the current drive and directories, the directory question and the devices.
+// the current drive and directories, the walk from an MS-DOS name to a host
+// path, the directory question and the devices. The host's own calls are in
+// document/host_file*.cpp.
 #include "document/file_services.h"
 
 #include "document/dos_names.h"
@@ -9,6 +11,23 @@
 namespace vuex {
 
 using dos::driveLetterOf;
+
+namespace {
+
+// The components of an absolute host directory, spelled as the host spells them.
+std::vector<PathPart> hostParts(const std::string& hostDirectory) {
+  std::vector<PathPart> parts;
+  size_t start = 1;
+  while (start < hostDirectory.size()) {
+    size_t end = hostDirectory.find('/', start);
+    if (end == std::string::npos) end = hostDirectory.size();
+    if (end > start) parts.push_back({hostDirectory.substr(start, end - start), true});
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
 
 void FileServices::removeDrive(char letter) {
   char drive = driveLetterOf(letter);
@@ -72,5 +91,54 @@ std::string FileServices::deviceHostPath(const std::string& device) const {
 }
 
 void FileServices::setPrintSpooler(const std::string& hostProgram) { printSpooler_ = hostProgram; }
+
+std::string FileServices::hostPath(const std::string& dosName) {
+  std::optional<dos::DriveAndPath> split = dos::splitDrive(dosName, currentDrive_);
+  if (!split) return {};
+  char letter = split->letter;
+  std::string name = split->path;
+  auto drive = drives_.find(letter);
+  if (drive == drives_.end()) return {};
+  std::vector<PathPart> components;
+  if (!startFrom(letter, name, components) || !dos::appendComponents(name, components)) return {};
+  std::string host = drive->second;
+  for (size_t i = 0; i < components.size(); ++i) {
+    bool last = i + 1 == components.size();
+    const PathPart& part = components[i];
+    std::string entry = part.hostSpelling ? part.name : dos::matchEntry(hostDirectoryEntries(host), part.name);
+    if (entry.empty() && !last) return {};
+    host = joinHostPath(host, entry.empty() ? dos::dropBareDot(part.name) : entry);
+    if (!last && !isHostDirectory(host)) return {};
+  }
+  return host;
+}
+
+// Where a name's walk begins: a relative name in the working directory, an
+// absolute one at the root, except that a path through the working
+// directory's MS-DOS form goes through the directory itself, spelled as on
+// the host (a sibling that differs only in case is another directory).
+// name loses the part that was taken; false when the start cannot be found.
+bool FileServices::startFrom(char letter, std::string& name, std::vector<PathPart>& components) {
+  bool absolute = !name.empty() && name.front() == '\\';
+  if (letter == 'C' && tracksHostDirectory()) {
+    std::string dosDirectory = currentDirectories_['C'];
+    if (hostWorkingDirectory_.empty() || !isHostDirectory(hostWorkingDirectory_)) {
+      if (!absolute) return false;
+    } else if (!absolute) {
+      components = hostParts(hostWorkingDirectory_);
+      return true;
+    } else if (dosDirectory != "\\" && dos::asciiDosForm(name).compare(0, dosDirectory.size(), dosDirectory) == 0 &&
+               (name.size() == dosDirectory.size() || name[dosDirectory.size()] == '\\')) {
+      components = hostParts(hostWorkingDirectory_);
+      name.erase(0, std::min(name.size(), dosDirectory.size() + 1));
+      return true;
+    }
+  }
+  if (absolute) {
+    name.erase(0, 1);
+    return true;
+  }
+  return dos::appendComponents(currentDirectory(std::string(1, letter)).substr(1), components);
+}
 
 }  // namespace vuex

@@ -18,24 +18,6 @@ namespace {
 
 using dos::driveLetterOf;
 
-std::string joinHost(const std::string& directory, const std::string& entry) {
-  return !directory.empty() && directory.back() == '\\' ? directory + entry : directory + "\\" + entry;
-}
-
-std::vector<std::string> listEntries(const std::string& hostDirectory) {
-  std::vector<std::string> entries;
-  WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileExW(widen(joinHost(hostDirectory, "*")).c_str(), FindExInfoBasic, &found,
-                                   FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return entries;
-  do {
-    std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") entries.push_back(narrow(name));
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return entries;
-}
-
 // The host's full path of a drive's current directory ("D:" alone names it).
 std::string hostCurrentDirectory(char letter) {
   wchar_t drive[3] = {static_cast<wchar_t>(letter), L':', L'\0'};
@@ -118,30 +100,5 @@ std::string FileServices::programPath() {
 
 // Windows drives are the host's own: none follows a working directory kept apart.
 bool FileServices::tracksHostDirectory() const { return false; }
-
-std::string FileServices::hostPath(const std::string& dosName) {
-  std::optional<dos::DriveAndPath> split = dos::splitDrive(dosName, currentDrive_);
-  if (!split) return {};
-  char letter = split->letter;
-  std::string name = split->path;
-  auto drive = drives_.find(letter);
-  if (drive == drives_.end()) return {};
-  std::vector<std::string> components;
-  if (!name.empty() && name.front() == '\\') {
-    name.erase(0, 1);
-  } else if (!dos::appendComponents(currentDirectory(std::string(1, letter)).substr(1), components)) {
-    return {};
-  }
-  if (!dos::appendComponents(name, components)) return {};
-  std::string host = drive->second;
-  for (size_t i = 0; i < components.size(); ++i) {
-    bool last = i + 1 == components.size();
-    std::string entry = dos::matchEntry(listEntries(host), components[i]);
-    if (entry.empty() && !last) return {};
-    host = joinHost(host, entry.empty() ? dos::dropBareDot(components[i]) : entry);
-    if (!last && !isHostDirectory(host)) return {};
-  }
-  return host;
-}
 
 }  // namespace vuex

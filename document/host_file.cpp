@@ -1,6 +1,7 @@
 // POSIX: paths are bytes and go to the host as they are.
 #include "document/host_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,22 @@
 namespace vuex {
 
 std::filesystem::path hostFilePath(const std::string& hostPath) { return std::filesystem::path(hostPath); }
+
+std::vector<std::string> hostDirectoryEntries(const std::string& hostDirectory) {
+  std::vector<std::string> entries;
+  DIR* dir = opendir(hostDirectory.c_str());
+  if (dir == nullptr) return entries;
+  while (dirent* entry = readdir(dir)) {
+    std::string entryName = entry->d_name;
+    if (entryName != "." && entryName != "..") entries.push_back(entryName);
+  }
+  closedir(dir);
+  return entries;
+}
+
+std::string joinHostPath(const std::string& directory, const std::string& entry) {
+  return directory == "/" ? "/" + entry : directory + "/" + entry;
+}
 
 bool isHostDirectory(const std::string& hostPath) {
   struct stat info {};

@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vuex {
 
 std::filesystem::path hostFilePath(const std::string& hostPath);
 
+// The names in a host directory, "." and ".." left out; none when it cannot be read.
+std::vector<std::string> hostDirectoryEntries(const std::string& hostDirectory);
+// A host directory and an entry in it as one host path.
+std::string joinHostPath(const std::string& directory, const std::string& entry);
 // Whether the host path names a directory.
 bool isHostDirectory(const std::string& hostPath);
 

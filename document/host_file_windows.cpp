@@ -11,6 +11,24 @@ namespace vuex {
 
 std::filesystem::path hostFilePath(const std::string& hostPath) { return std::filesystem::path(widen(hostPath)); }
 
+std::string joinHostPath(const std::string& directory, const std::string& entry) {
+  return !directory.empty() && directory.back() == '\\' ? directory + entry : directory + "\\" + entry;
+}
+
+std::vector<std::string> hostDirectoryEntries(const std::string& hostDirectory) {
+  std::vector<std::string> entries;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileExW(widen(joinHostPath(hostDirectory, "*")).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") entries.push_back(narrow(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
 bool isHostDirectory(const std::string& hostPath) {
   DWORD attributes = GetFileAttributesW(widen(hostPath).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

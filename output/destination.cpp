@@ -238,7 +238,9 @@ void openDeviceFile(Destination& target, const std::string& hostPath, bool seria
   target.fd = fd;
 }
 
-void openDevice(Program& program, Destination& target, const std::string& name) {
+}  // namespace
+
+void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
   std::string spooler = program.files.printSpooler();
   std::string upperName = upperCase(name);
   if (isPrinterPort(upperName) && !spooler.empty()) {
@@ -249,6 +251,8 @@ void openDevice(Program& program, Destination& target, const std::string& name) 
     openDeviceFile(target, program.files.deviceHostPath(name), serialLine);
   }
 }
+
+namespace {
 
 bool sameFile(const struct stat& a, const std::string& otherPath) {
   struct stat b {};
@@ -349,7 +353,9 @@ void openForReplace(Destination& target, const std::string& hostPath, const stru
   if (old->st_nlink > 1 || !openReplacement(target, resolved, old)) openInPlace(target, resolved);
 }
 
-void openFile(Program& program, Destination& target, const std::string& name, char fileMode) {
+}  // namespace
+
+void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode) {
   if (name.find_first_of("*?") != std::string::npos) {
     fail(target, "not a single file name");
     return;
@@ -371,6 +377,8 @@ void openFile(Program& program, Destination& target, const std::string& name, ch
     openForReplace(target, host, exists ? &info : nullptr);
   }
 }
+
+namespace {
 
 // The spooler gets its end of input and a bounded wait to take the job;
 // false with failure set when it refused it, or was stopped.
@@ -405,14 +413,6 @@ bool commitReplacement(Destination& target) {
 }
 
 }  // namespace
-
-void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
-  openDevice(program, target, name);
-}
-
-void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode) {
-  openFile(program, target, name, fileMode);
-}
 
 bool writeDestination(Destination& destination, std::string_view bytes) {
   if (!destination.failure.empty() || destination.fd < 0) return false;

@@ -105,13 +105,17 @@ void openDeviceFile(Destination& target, const std::string& hostPath) {
   if (target.fd < 0) fail(target, std::strerror(errno));
 }
 
-void openDevice(Program& program, Destination& target, const std::string& name) {
+}  // namespace
+
+void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
   std::string upperName = upperCase(name);
   if (isPrinterPort(upperName) && !program.files.printSpooler().empty())
     startPrintJob(target, upperName);
   else
     openDeviceFile(target, program.files.deviceHostPath(name));
 }
+
+namespace {
 
 // The last name of an MS-DOS path, the part a device name would be.
 std::string lastComponent(const std::string& name) {
@@ -188,7 +192,9 @@ void openReplacement(Destination& target, const std::string& finalPath) {
   fail(target, reasonOf(ERROR_FILE_EXISTS));
 }
 
-void openFile(Program& program, Destination& target, const std::string& name, char fileMode) {
+}  // namespace
+
+void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode) {
   if (name.find_first_of("*?") != std::string::npos) {
     fail(target, "not a single file name");
     return;
@@ -196,7 +202,7 @@ void openFile(Program& program, Destination& target, const std::string& name, ch
   // CON, NUL, LPT1, COM2.TXT ... name the devices, in any directory.
   std::string device = dos::reservedDevice(lastComponent(name));
   if (!device.empty()) {
-    openDevice(program, target, device);
+    openDeviceTarget(program, target, device);
     return;
   }
   std::string host = program.files.hostPath(name);
@@ -219,6 +225,8 @@ void openFile(Program& program, Destination& target, const std::string& name, ch
     openReplacement(target, host);
   }
 }
+
+namespace {
 
 // The new file takes the old one's place; the old file stays whole until then.
 bool putInPlace(const std::string& temp, const std::string& final, DWORD& error) {
@@ -249,14 +257,6 @@ bool commitReplacement(Destination& target) {
 }
 
 }  // namespace
-
-void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
-  openDevice(program, target, name);
-}
-
-void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode) {
-  openFile(program, target, name, fileMode);
-}
 
 bool writeDestination(Destination& destination, std::string_view bytes) {
   if (!destination.failure.empty()) return false;
