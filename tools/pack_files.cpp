@@ -108,12 +108,6 @@ AtomicFile::~AtomicFile() {
   if (!committed_) ::unlink(temporary_.c_str());
 }
 
-void AtomicFile::write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBuffer) flush();
-  if (bytes.size() >= kBuffer) writeAll(bytes);
-  else buffer_ += bytes;
-}
-
 void AtomicFile::commit(unsigned mode) {
   flush();
   int fd = static_cast<int>(handle_);
@@ -127,11 +121,6 @@ void AtomicFile::commit(unsigned mode) {
 }
 
 void AtomicFile::fail() { throw PackError("cannot write " + path_ + ": " + systemError()); }
-
-void AtomicFile::flush() {
-  writeAll(buffer_);
-  buffer_.clear();
-}
 
 void AtomicFile::writeAll(std::string_view bytes) {
   for (size_t done = 0; done < bytes.size();) {

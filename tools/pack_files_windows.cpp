@@ -147,12 +147,6 @@ AtomicFile::~AtomicFile() {
   if (!committed_ && !temporary_.empty()) DeleteFileW(widen(temporary_).c_str());
 }
 
-void AtomicFile::write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBuffer) flush();
-  if (bytes.size() >= kBuffer) writeAll(bytes);
-  else buffer_ += bytes;
-}
-
 // The permission bits of mode have no Windows form; the new file gets the
 // directory's default access.
 void AtomicFile::commit(unsigned /*mode*/) {
@@ -168,11 +162,6 @@ void AtomicFile::commit(unsigned /*mode*/) {
 }
 
 void AtomicFile::fail() { throw PackError("cannot write " + path_ + ": " + lastError()); }
-
-void AtomicFile::flush() {
-  writeAll(buffer_);
-  buffer_.clear();
-}
 
 void AtomicFile::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
