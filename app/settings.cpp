@@ -1,5 +1,5 @@
-// Reading the options at start: arguments, colour set, ruler, the settings
-// file VUEX.INI and the attribute bytes of the four colour pairs.
+// The settings' own steps of reading the options at start: the colour set,
+// the settings file VUEX.INI and the attribute bytes of the four colour pairs.
 #include "app/settings.h"
 
 #include <algorithm>
