@@ -37,8 +37,6 @@ void fail(Destination& target, const std::string& reason) {
   target.failure = destinationFailure(target.name, reason);
 }
 
-constexpr const char* kUnchanged = ", file unchanged";
-constexpr const char* kChangedElsewhere = ", file changed by another program meanwhile";
 // How long a print spooler may take to read or finish a job without a sign of progress.
 constexpr double kSpoolerPatience = 30.0;
 constexpr int kSpoolerSliceMs = 100;
@@ -83,21 +81,18 @@ bool copyAll(int from, int to) {
   }
 }
 
-// An appended file goes back to its old size, but only while no other
-// program has written to it since: its size must still be the one this copy
-// reached. False when it was left as it is.
-bool undoAppend(Destination& target) {
+std::int64_t sizeOf(int fd) {
   struct stat info {};
-  bool untouched = fstat(target.fd, &info) == 0 && info.st_size == target.reachedSize;
-  if (untouched) {
-    if (target.created)
-      unlink(target.finalPath.c_str());
-    else if (ftruncate(target.fd, target.oldSize) != 0)
-      untouched = false;
+  return fstat(fd, &info) == 0 ? info.st_size : -1;
+}
+
+// An appended file back at its old size, or gone when this copy created it.
+bool cutBack(Destination& target) {
+  if (target.created) {
+    unlink(target.finalPath.c_str());
+    return true;
   }
-  target.appending = false;
-  target.created = false;
-  return untouched;
+  return ftruncate(target.fd, target.oldSize) == 0;
 }
 
 // A file overwritten in place gets its old bytes back.
@@ -110,9 +105,9 @@ bool restoreInPlace(Destination& target) {
 
 // Undoes what reached the target; the text that ends the failure message.
 std::string undo(Destination& target) {
-  if (target.appending) return undoAppend(target) ? kUnchanged : kChangedElsewhere;
-  if (target.backupFd >= 0) return restoreInPlace(target) ? kUnchanged : "";
-  if (!target.tempPath.empty()) return kUnchanged;
+  if (target.appending) return undoAppend(target, sizeOf(target.fd), cutBack);
+  if (target.backupFd >= 0) return restoreInPlace(target) ? kFileUnchanged : "";
+  if (!target.tempPath.empty()) return kFileUnchanged;
   return "";
 }
 
@@ -293,7 +288,7 @@ void openInPlace(Destination& target, const std::string& hostPath) {
   if (backup < 0 || !copyAll(fd, backup) || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
     if (backup >= 0) close(backup);
     close(fd);
-    fail(target, std::string("its old bytes cannot be kept aside") + kUnchanged);
+    fail(target, std::string("its old bytes cannot be kept aside") + kFileUnchanged);
     return;
   }
   target.fd = fd;
@@ -405,7 +400,7 @@ bool commitReplacement(Destination& target) {
   target.fd = -1;
   if (error != 0) {
     unlink(target.tempPath.c_str());
-    fail(target, reasonOf(error) + kUnchanged);
+    fail(target, reasonOf(error) + kFileUnchanged);
     return false;
   }
   target.tempPath.clear();

@@ -2,6 +2,7 @@
 // the printer ports through the print spooler when there is one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -28,8 +29,8 @@ struct Destination {
   std::string finalPath;  // a file written beside it, renamed over it on success
   std::string tempPath;
   bool appending = false;  // a file appended to: cut back to its old size on failure
-  off_t oldSize = 0;
-  off_t reachedSize = 0;  // the appended file's size after this copy's bytes
+  std::int64_t oldSize = 0;
+  std::int64_t reachedSize = 0;  // the appended file's size after this copy's bytes
   bool created = false;   // appended to a file that did not exist before
   int backupFd = -1;      // a file overwritten in place: its old bytes, restored on failure
   Program* program = nullptr;  // for the spooler: keys (Esc) and signals while it is waited for
@@ -48,5 +49,15 @@ void abandonDestination(Destination& destination);
 
 // The status row text for a target that failed.
 std::string destinationFailure(const std::string& name, const std::string& reason);
+
+// Endings of a failure text: the target was left as it was, or an appended
+// file could not be, since another program wrote to it meanwhile.
+inline constexpr const char* kFileUnchanged = ", file unchanged";
+inline constexpr const char* kFileChangedElsewhere = ", file changed by another program meanwhile";
+// Undoes a failed append: cutBack (the old size again, or no file when the
+// copy created it) runs only while sizeNow, the file's size now (-1 when it
+// cannot be told), is still the size this copy reached, so that nothing
+// another program wrote meanwhile is lost. The ending of the failure text.
+std::string undoAppend(Destination& target, std::int64_t sizeNow, bool (*cutBack)(Destination&));
 
 }  // namespace vuex

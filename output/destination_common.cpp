@@ -1,5 +1,6 @@
 // What copy and print targets have alike on every platform: which kind a
-// name opens, moving a target, its end, and the status row text of a failure.
+// name opens, moving a target, its end, the status row text of a failure,
+// and what a failed append may undo.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -54,6 +55,13 @@ std::string destinationFailure(const std::string& name, const std::string& reaso
   const size_t room = 80 - std::min<size_t>(tail.size(), 50) - 13;  // "Cannot write " is 13
   if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
   return "Cannot write " + shown + tail;
+}
+
+std::string undoAppend(Destination& target, std::int64_t sizeNow, bool (*cutBack)(Destination&)) {
+  bool untouched = sizeNow == target.reachedSize && cutBack(target);
+  target.appending = false;
+  target.created = false;
+  return untouched ? kFileUnchanged : kFileChangedElsewhere;
 }
 
 }  // namespace vuex

@@ -1,8 +1,10 @@
 // Copy and print targets on Windows. A replaced file is written beside the
 // old one and put in its place (ReplaceFileW, else MoveFileExW with write-
-// through) only when every byte is on disk; an appended file is cut back to
-// its old size when the copy fails; the printer ports go to the print spooler
-// as RAW data; NUL: and the COM ports are opened raw.
+// through) only when every byte is on disk; a file with more than one name is
+// overwritten in place, its old bytes kept aside for a failure; an appended
+// file is cut back to its old size when the copy fails and no other program
+// wrote to it meanwhile; the printer ports go to the print spooler as RAW
+// data; NUL: and the COM ports are opened raw.
 #include "output/destination.h"
 #include "output/destination_platform.h"
 
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "app/program.h"
 #include "document/dos_names.h"
@@ -48,8 +51,6 @@ std::string reasonOf(DWORD error) {
 
 void fail(Destination& target, const std::string& reason) { target.failure = destinationFailure(target.name, reason); }
 
-bool undoable(const Destination& target) { return target.appending || !target.tempPath.empty(); }
-
 bool isPrinterPort(const std::string& upperName) {
   return upperName == "LPT1:" || upperName == "LPT2:" || upperName == "LPT3:" || upperName == "PRN:";
 }
@@ -63,9 +64,57 @@ int descriptorOf(HANDLE handle, int flags) {
   return fd;
 }
 
-HANDLE createFile(const std::string& hostPath, DWORD access, DWORD disposition) {
-  return CreateFileW(widen(hostPath).c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+HANDLE createFile(const std::string& hostPath, DWORD access, DWORD disposition, DWORD share = FILE_SHARE_READ,
+                  DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+  return CreateFileW(widen(hostPath).c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+std::int64_t sizeOf(int fd) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(handleOf(fd), &size) ? size.QuadPart : -1;
+}
+
+// An appended file back at its old size, or gone when this copy created it
+// (closed first: an open file cannot be removed; emptied first, in case
+// another program holds it open and it stays).
+bool cutBack(Destination& target) {
+  bool cut = _chsize_s(target.fd, target.oldSize) == 0;
+  if (!target.created) return cut;
+  _close(target.fd);
+  target.fd = -1;
+  return DeleteFileW(widen(target.finalPath).c_str()) != 0 || cut;
+}
+
+// Copies all bytes of one file to another, both from their start.
+bool copyAll(int from, int to) {
+  if (_lseeki64(from, 0, SEEK_SET) != 0 || _lseeki64(to, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buffer(1 << 16);
+  while (true) {
+    int got = _read(from, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (int done = 0; done < got;) {
+      int put = _write(to, buffer.data() + done, static_cast<unsigned>(got - done));
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
+}
+
+// A file overwritten in place gets its old bytes back.
+bool restoreInPlace(Destination& target) {
+  bool ok = _chsize_s(target.fd, 0) == 0 && copyAll(target.backupFd, target.fd);
+  _close(target.backupFd);
+  target.backupFd = -1;
+  return ok;
+}
+
+// Undoes what reached the target; the text that ends the failure message.
+std::string undo(Destination& target) {
+  if (target.appending) return undoAppend(target, sizeOf(target.fd), cutBack);
+  if (target.backupFd >= 0) return restoreInPlace(target) ? kFileUnchanged : "";
+  if (!target.tempPath.empty()) return kFileUnchanged;
+  return "";
 }
 
 // PRN and LPT1 print on the default printer, LPT2 and LPT3 on the printer
@@ -123,12 +172,7 @@ std::string lastComponent(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-struct FileIdentity {
-  DWORD volume = 0, high = 0, low = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identityOf(const std::string& hostPath) {
+std::optional<BY_HANDLE_FILE_INFORMATION> informationOf(const std::string& hostPath) {
   if (hostPath.empty()) return std::nullopt;
   HANDLE file = CreateFileW(widen(hostPath).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -137,7 +181,24 @@ std::optional<FileIdentity> identityOf(const std::string& hostPath) {
   bool ok = GetFileInformationByHandle(file, &info);
   CloseHandle(file);
   if (!ok) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return info;
+}
+
+struct FileIdentity {
+  DWORD volume = 0, high = 0, low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identityOf(const std::string& hostPath) {
+  std::optional<BY_HANDLE_FILE_INFORMATION> info = informationOf(hostPath);
+  if (!info) return std::nullopt;
+  return FileIdentity{info->dwVolumeSerialNumber, info->nFileIndexHigh, info->nFileIndexLow};
+}
+
+// A rename over a file with more than one name would split them.
+bool hasOtherNames(const std::string& hostPath) {
+  std::optional<BY_HANDLE_FILE_INFORMATION> info = informationOf(hostPath);
+  return info && info->nNumberOfLinks > 1;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -146,15 +207,17 @@ std::string directoryOf(const std::string& path) {
   return slash == 2 && path[1] == ':' ? path.substr(0, 3) : path.substr(0, slash);
 }
 
+// Other programs may go on writing to the file meanwhile, as they may on other systems.
 void openForAppend(Destination& target, const std::string& hostPath, bool existed) {
-  HANDLE handle = createFile(hostPath, GENERIC_WRITE, OPEN_ALWAYS);
+  HANDLE handle = createFile(hostPath, GENERIC_WRITE, OPEN_ALWAYS, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (handle == INVALID_HANDLE_VALUE) {
     fail(target, reasonOf(GetLastError()));
     return;
   }
   LARGE_INTEGER size{};
   target.appending = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
-  target.oldSize = target.appending ? static_cast<off_t>(size.QuadPart) : 0;
+  target.oldSize = target.appending ? size.QuadPart : 0;
+  target.reachedSize = target.oldSize;
   LARGE_INTEGER zero{};
   SetFilePointerEx(handle, zero, nullptr, FILE_END);
   target.fd = descriptorOf(handle, _O_WRONLY | _O_APPEND);
@@ -166,30 +229,71 @@ void openForAppend(Destination& target, const std::string& hostPath, bool existe
   target.finalPath = hostPath;
 }
 
-// A new or replaced file is written under a temporary name in the same directory.
-void openReplacement(Destination& target, const std::string& finalPath) {
+// A file of a new name in directory; INVALID_HANDLE_VALUE, with the error
+// left for GetLastError, when none can be made.
+HANDLE createUniqueFile(const std::string& directory, DWORD access, DWORD flags, std::string& path) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", random());
-    std::string temp = directoryOf(finalPath) + "\\.vuex-" + suffix;
-    HANDLE handle = createFile(temp, GENERIC_WRITE, CREATE_NEW);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS) continue;
-      fail(target, reasonOf(GetLastError()));
-      return;
-    }
-    target.fd = descriptorOf(handle, _O_WRONLY);
-    if (target.fd < 0) {
-      DeleteFileW(widen(temp).c_str());
-      fail(target, std::strerror(errno));
-      return;
-    }
-    target.tempPath = temp;
-    target.finalPath = finalPath;
+    path = directory + "\\.vuex-" + suffix;
+    HANDLE handle = createFile(path, access, CREATE_NEW, FILE_SHARE_READ, flags);
+    if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// A new or replaced file is written under a temporary name in the same directory.
+void openReplacement(Destination& target, const std::string& finalPath) {
+  std::string temp;
+  HANDLE handle = createUniqueFile(directoryOf(finalPath), GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, temp);
+  if (handle == INVALID_HANDLE_VALUE) {
+    fail(target, reasonOf(GetLastError()));
     return;
   }
-  fail(target, reasonOf(ERROR_FILE_EXISTS));
+  target.fd = descriptorOf(handle, _O_WRONLY);
+  if (target.fd < 0) {
+    DeleteFileW(widen(temp).c_str());
+    fail(target, std::strerror(errno));
+    return;
+  }
+  target.tempPath = temp;
+  target.finalPath = finalPath;
+}
+
+// A file that holds nothing of the caller's yet, for the old bytes of a file
+// overwritten in place; it goes away when it is closed.
+int anonymousFile() {
+  wchar_t folder[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return -1;
+  std::string directory = narrow(std::wstring(folder, length));
+  if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  std::string path;
+  HANDLE handle = createUniqueFile(directory, GENERIC_READ | GENERIC_WRITE,
+                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, path);
+  return handle == INVALID_HANDLE_VALUE ? -1 : descriptorOf(handle, _O_RDWR);
+}
+
+// Overwrites the file itself, as an editor does where a rename would change
+// what the file is; its old bytes are kept aside first.
+void openInPlace(Destination& target, const std::string& hostPath) {
+  HANDLE handle = createFile(hostPath, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) {
+    fail(target, reasonOf(GetLastError()));
+    return;
+  }
+  int fd = descriptorOf(handle, _O_RDWR);
+  int backup = fd < 0 ? -1 : anonymousFile();
+  if (backup < 0 || !copyAll(fd, backup) || _chsize_s(fd, 0) != 0 || _lseeki64(fd, 0, SEEK_SET) != 0) {
+    if (backup >= 0) _close(backup);
+    if (fd >= 0) _close(fd);
+    fail(target, std::string("its old bytes cannot be kept aside") + kFileUnchanged);
+    return;
+  }
+  target.fd = fd;
+  target.backupFd = backup;
+  target.finalPath = hostPath;
 }
 
 }  // namespace
@@ -221,6 +325,8 @@ void openFileTarget(Program& program, Destination& target, const std::string& na
     fail(target, std::strerror(EACCES));
   } else if (fileMode == 'A') {
     openForAppend(target, host, exists);
+  } else if (exists && hasOtherNames(host)) {
+    openInPlace(target, host);
   } else {
     openReplacement(target, host);
   }
@@ -249,7 +355,7 @@ bool commitReplacement(Destination& target) {
   if (!ok) {
     DeleteFileW(widen(target.tempPath).c_str());
     target.tempPath.clear();
-    fail(target, (error != 0 ? reasonOf(error) : std::string(std::strerror(EIO))) + ", file unchanged");
+    fail(target, (error != 0 ? reasonOf(error) : std::string(std::strerror(EIO))) + kFileUnchanged);
     return false;
   }
   target.tempPath.clear();
@@ -271,9 +377,10 @@ bool writeDestination(Destination& destination, std::string_view bytes) {
     int written = _write(destination.fd, bytes.data(), chunk);
     if (written <= 0) {
       std::string reason = written < 0 ? std::strerror(errno) : std::strerror(EIO);
-      fail(destination, undoable(destination) ? reason + ", file unchanged" : reason);
+      fail(destination, reason + undo(destination));
       return false;
     }
+    destination.reachedSize += written;
     bytes.remove_prefix(static_cast<size_t>(written));
   }
   return true;
@@ -292,14 +399,17 @@ bool closeDestination(Destination& destination) {
     return false;
   }
   if (!destination.tempPath.empty()) return commitReplacement(destination);
-  bool ok = !destination.appending || FlushFileBuffers(handleOf(destination.fd)) != 0;
+  bool ok = !(destination.appending || destination.backupFd >= 0) || FlushFileBuffers(handleOf(destination.fd)) != 0;
   if (!ok) {
-    fail(destination, reasonOf(GetLastError()) + ", file unchanged");
+    std::string reason = reasonOf(GetLastError());
+    fail(destination, reason + undo(destination));
     abandonDestination(destination);
     return false;
   }
   _close(destination.fd);
   destination.fd = -1;
+  if (destination.backupFd >= 0) _close(destination.backupFd);
+  destination.backupFd = -1;
   return true;
 }
 
@@ -308,12 +418,11 @@ void abandonDestination(Destination& destination) {
     printSpoolerCalls().cancel(destination.printer);
     destination.printer = nullptr;
   }
-  if (destination.fd >= 0) {
-    if (destination.appending) _chsize_s(destination.fd, destination.oldSize);
-    _close(destination.fd);
-    destination.fd = -1;
-    if (destination.created) DeleteFileW(widen(destination.finalPath).c_str());
-  }
+  if (destination.fd >= 0) undo(destination);
+  if (destination.fd >= 0) _close(destination.fd);
+  destination.fd = -1;
+  if (destination.backupFd >= 0) _close(destination.backupFd);
+  destination.backupFd = -1;
   if (!destination.tempPath.empty()) DeleteFileW(widen(destination.tempPath).c_str());
   destination.tempPath.clear();
   destination.appending = false;

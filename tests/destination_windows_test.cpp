@@ -1,16 +1,19 @@
 // Copy and print targets on Windows: the printer ports through a stand-in for
 // the print spooler (the bytes that RAW printing would get), replaced files
-// that stay whole until the new one is, appends that roll back, and the
-// reserved device names.
+// that stay whole until the new one is, files with two names written in
+// place, appends that roll back unless another program wrote meanwhile, and
+// the reserved device names.
 #include "output/destination.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 #include "app/program.h"
 #include "output/print_spooler_windows.h"
@@ -71,6 +74,18 @@ struct SpoolerStandIn {
   SpoolerRecord record;
   PrintSpoolerCalls saved{};
 };
+
+// Another program adding bytes at the end of a file, through a handle of its own.
+bool appendAsAnotherProgram(const std::string& path, const std::string& bytes) {
+  HANDLE handle = CreateFileW(fs::path(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  CloseHandle(handle);
+  return ok;
+}
 
 struct DestinationTest : ::testing::Test {
   DestinationTest() {
@@ -170,6 +185,75 @@ TEST_F(DestinationTest, AnAppendRollsBackWhenItIsDropped) {
   writeDestination(created, "lost");
   abandonDestination(created);
   EXPECT_FALSE(fs::exists(dir.path() / "NEW.TXT"));
+}
+
+TEST_F(DestinationTest, ADroppedAppendKeepsWhatAnotherProgramWrote) {
+  struct Case {
+    const char* old;  // nullptr: the copy creates the file
+    std::string other;  // empty: no other program writes
+    std::optional<std::string> after;  // nullopt: no file
+  } cases[] = {
+      {"old", "", "old"},
+      {"old", "OTHER", "oldmineOTHER"},  // this copy's bytes so far stay too: they cannot be told apart
+      {nullptr, "", std::nullopt},
+      {nullptr, "OTHER", "mineOTHER"},
+  };
+  std::string log = dir.file("LOG.TXT");
+  for (const Case& c : cases) {
+    fs::remove(log);
+    if (c.old != nullptr) writeBytes(log, c.old);
+    std::string label = std::string(c.old != nullptr ? "existing" : "new") + " + '" + c.other + "'";
+    Destination target = openDestination(program, "LOG.TXT", 'A');
+    ASSERT_TRUE(writeDestination(target, "mine")) << target.failure;
+    if (!c.other.empty()) {
+      ASSERT_TRUE(appendAsAnotherProgram(log, c.other)) << label;
+    }
+    abandonDestination(target);
+    EXPECT_EQ(fs::exists(log), c.after.has_value()) << label;
+    if (c.after && fs::exists(log)) {
+      EXPECT_EQ(readBytes(log), *c.after) << label;
+    }
+  }
+}
+
+TEST_F(DestinationTest, AFileWithTwoNamesIsOverwrittenInPlace) {
+  std::string old = dir.file("OLD.TXT"), twin = dir.file("TWIN.TXT");
+  writeBytes(old, "old contents");
+  fs::create_hard_link(old, twin);
+  EXPECT_EQ(copy("OLD.TXT", 'O', "new"), "");
+  EXPECT_EQ(readBytes(old), "new");
+  EXPECT_EQ(readBytes(twin), "new");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.TXT", "SUB", "TWIN.TXT"}));
+}
+
+TEST_F(DestinationTest, ADroppedOverwriteInPlaceGivesTheOldBytesBack) {
+  std::string old = dir.file("OLD.TXT"), twin = dir.file("TWIN.TXT");
+  writeBytes(old, "old contents");
+  fs::create_hard_link(old, twin);
+  struct Case {
+    const char* label;
+    bool noTemporaryFolder;
+    std::string failure;
+  } cases[] = {
+      {"dropped", false, ""},
+      {"no room for the old bytes", true, "Cannot write OLD.TXT - its old bytes cannot be kept aside, file unchanged"},
+  };
+  wchar_t savedTmp[MAX_PATH] = L"";
+  GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
+  for (const Case& c : cases) {
+    if (c.noTemporaryFolder) SetEnvironmentVariableW(L"TMP", fs::path(dir.file("GONE")).c_str());
+    Destination target = openDestination(program, "OLD.TXT", 'O');
+    SetEnvironmentVariableW(L"TMP", savedTmp);
+    EXPECT_EQ(target.failure, c.failure) << c.label;
+    if (target.failure.empty()) {
+      ASSERT_TRUE(writeDestination(target, "new bytes, more of them than before")) << c.label;
+      EXPECT_EQ(readBytes(twin), "new bytes, more of them than before") << c.label;  // the file itself
+    }
+    abandonDestination(target);
+    EXPECT_EQ(readBytes(old), "old contents") << c.label;
+    EXPECT_EQ(readBytes(twin), "old contents") << c.label;
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.TXT", "SUB", "TWIN.TXT"}));
 }
 
 TEST_F(DestinationTest, DeviceNamesAndTargetsThatCannotBeWritten) {
