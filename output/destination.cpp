@@ -81,36 +81,6 @@ bool copyAll(int from, int to) {
   }
 }
 
-std::int64_t sizeOf(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 ? info.st_size : -1;
-}
-
-// An appended file back at its old size, or gone when this copy created it.
-bool cutBack(Destination& target) {
-  if (target.created) {
-    unlink(target.finalPath.c_str());
-    return true;
-  }
-  return ftruncate(target.fd, target.oldSize) == 0;
-}
-
-// A file overwritten in place gets its old bytes back.
-bool restoreInPlace(Destination& target) {
-  bool ok = ftruncate(target.fd, 0) == 0 && copyAll(target.backupFd, target.fd);
-  close(target.backupFd);
-  target.backupFd = -1;
-  return ok;
-}
-
-// Undoes what reached the target; the text that ends the failure message.
-std::string undo(Destination& target) {
-  if (target.appending) return undoAppend(target, sizeOf(target.fd), cutBack);
-  if (target.backupFd >= 0) return restoreInPlace(target) ? kFileUnchanged : "";
-  if (!target.tempPath.empty()) return kFileUnchanged;
-  return "";
-}
-
 // Ends a print job: the spooler is asked to stop, and made to after a second.
 void endSpooler(pid_t spooler) {
   kill(spooler, SIGTERM);
@@ -422,7 +392,7 @@ bool writeDestination(Destination& destination, std::string_view bytes) {
     }
     if (written <= 0) {
       std::string reason = reasonOf(written < 0 ? errno : EIO);
-      fail(destination, reason + undo(destination));
+      fail(destination, reason + undoTarget(destination));
       return false;
     }
     idleSince = -1;
@@ -442,7 +412,7 @@ bool closeDestination(Destination& destination) {
   bool ok = !(destination.appending || destination.backupFd >= 0) || fsync(destination.fd) == 0;
   if (!ok) {
     std::string reason = reasonOf(errno);
-    fail(destination, reason + undo(destination));
+    fail(destination, reason + undoTarget(destination));
     abandonDestination(destination);
     return false;
   }
@@ -456,7 +426,7 @@ bool closeDestination(Destination& destination) {
 
 void abandonDestination(Destination& destination) {
   if (destination.fd >= 0) {
-    undo(destination);
+    undoTarget(destination);
     close(destination.fd);
     destination.fd = -1;
   }
@@ -468,6 +438,28 @@ void abandonDestination(Destination& destination) {
   destination.tempPath.clear();
   destination.appending = false;
   destination.created = false;
+}
+
+std::int64_t openFileSize(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 ? info.st_size : -1;
+}
+
+// An appended file back at its old size, or gone when this copy created it.
+bool cutBackAppend(Destination& target) {
+  if (target.created) {
+    unlink(target.finalPath.c_str());
+    return true;
+  }
+  return ftruncate(target.fd, target.oldSize) == 0;
+}
+
+// A file overwritten in place gets its old bytes back.
+bool restoreInPlace(Destination& target) {
+  bool ok = ftruncate(target.fd, 0) == 0 && copyAll(target.backupFd, target.fd);
+  close(target.backupFd);
+  target.backupFd = -1;
+  return ok;
 }
 
 }  // namespace vuex

@@ -1,6 +1,6 @@
 // What copy and print targets have alike on every platform: which kind a
 // name opens, moving a target, its end, the status row text of a failure,
-// and what a failed append may undo.
+// and what undoes a failed copy.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -62,6 +62,14 @@ std::string undoAppend(Destination& target, std::int64_t sizeNow, bool (*cutBack
   target.appending = false;
   target.created = false;
   return untouched ? kFileUnchanged : kFileChangedElsewhere;
+}
+
+
+std::string undoTarget(Destination& target) {
+  if (target.appending) return undoAppend(target, openFileSize(target.fd), cutBackAppend);
+  if (target.backupFd >= 0) return restoreInPlace(target) ? kFileUnchanged : "";
+  if (!target.tempPath.empty()) return kFileUnchanged;
+  return "";
 }
 
 }  // namespace vuex

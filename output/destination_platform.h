@@ -1,7 +1,9 @@
 // What each platform's destination file gives the shared part
-// (output/destination_common.cpp): opening a device, and opening a file.
+// (output/destination_common.cpp): opening a device or a file, and the
+// steps that undo a failed copy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "output/destination.h"
@@ -11,5 +13,15 @@ namespace vuex {
 void openDeviceTarget(Program& program, Destination& target, const std::string& name);
 // fileMode 'O' replaces the file, 'A' appends to it.
 void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode);
+
+// The size of an open file now; -1 when it cannot be told.
+std::int64_t openFileSize(int fd);
+// An appended file back at its old size, or gone when this copy created it.
+bool cutBackAppend(Destination& target);
+// A file overwritten in place gets its old bytes back.
+bool restoreInPlace(Destination& target);
+
+// Undoes what reached the target (shared); the text that ends the failure message.
+std::string undoTarget(Destination& target);
 
 }  // namespace vuex

@@ -69,22 +69,6 @@ HANDLE createFile(const std::string& hostPath, DWORD access, DWORD disposition, 
   return CreateFileW(widen(hostPath).c_str(), access, share, nullptr, disposition, flags, nullptr);
 }
 
-std::int64_t sizeOf(int fd) {
-  LARGE_INTEGER size{};
-  return GetFileSizeEx(handleOf(fd), &size) ? size.QuadPart : -1;
-}
-
-// An appended file back at its old size, or gone when this copy created it
-// (closed first: an open file cannot be removed; emptied first, in case
-// another program holds it open and it stays).
-bool cutBack(Destination& target) {
-  bool cut = _chsize_s(target.fd, target.oldSize) == 0;
-  if (!target.created) return cut;
-  _close(target.fd);
-  target.fd = -1;
-  return DeleteFileW(widen(target.finalPath).c_str()) != 0 || cut;
-}
-
 // Copies all bytes of one file to another, both from their start.
 bool copyAll(int from, int to) {
   if (_lseeki64(from, 0, SEEK_SET) != 0 || _lseeki64(to, 0, SEEK_SET) != 0) return false;
@@ -99,22 +83,6 @@ bool copyAll(int from, int to) {
       done += put;
     }
   }
-}
-
-// A file overwritten in place gets its old bytes back.
-bool restoreInPlace(Destination& target) {
-  bool ok = _chsize_s(target.fd, 0) == 0 && copyAll(target.backupFd, target.fd);
-  _close(target.backupFd);
-  target.backupFd = -1;
-  return ok;
-}
-
-// Undoes what reached the target; the text that ends the failure message.
-std::string undo(Destination& target) {
-  if (target.appending) return undoAppend(target, sizeOf(target.fd), cutBack);
-  if (target.backupFd >= 0) return restoreInPlace(target) ? kFileUnchanged : "";
-  if (!target.tempPath.empty()) return kFileUnchanged;
-  return "";
 }
 
 // PRN and LPT1 print on the default printer, LPT2 and LPT3 on the printer
@@ -377,7 +345,7 @@ bool writeDestination(Destination& destination, std::string_view bytes) {
     int written = _write(destination.fd, bytes.data(), chunk);
     if (written <= 0) {
       std::string reason = written < 0 ? std::strerror(errno) : std::strerror(EIO);
-      fail(destination, reason + undo(destination));
+      fail(destination, reason + undoTarget(destination));
       return false;
     }
     destination.reachedSize += written;
@@ -402,7 +370,7 @@ bool closeDestination(Destination& destination) {
   bool ok = !(destination.appending || destination.backupFd >= 0) || FlushFileBuffers(handleOf(destination.fd)) != 0;
   if (!ok) {
     std::string reason = reasonOf(GetLastError());
-    fail(destination, reason + undo(destination));
+    fail(destination, reason + undoTarget(destination));
     abandonDestination(destination);
     return false;
   }
@@ -418,7 +386,7 @@ void abandonDestination(Destination& destination) {
     printSpoolerCalls().cancel(destination.printer);
     destination.printer = nullptr;
   }
-  if (destination.fd >= 0) undo(destination);
+  if (destination.fd >= 0) undoTarget(destination);
   if (destination.fd >= 0) _close(destination.fd);
   destination.fd = -1;
   if (destination.backupFd >= 0) _close(destination.backupFd);
@@ -427,6 +395,30 @@ void abandonDestination(Destination& destination) {
   destination.tempPath.clear();
   destination.appending = false;
   destination.created = false;
+}
+
+std::int64_t openFileSize(int fd) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(handleOf(fd), &size) ? size.QuadPart : -1;
+}
+
+// An appended file back at its old size, or gone when this copy created it
+// (closed first: an open file cannot be removed; emptied first, in case
+// another program holds it open and it stays).
+bool cutBackAppend(Destination& target) {
+  bool cut = _chsize_s(target.fd, target.oldSize) == 0;
+  if (!target.created) return cut;
+  _close(target.fd);
+  target.fd = -1;
+  return DeleteFileW(widen(target.finalPath).c_str()) != 0 || cut;
+}
+
+// A file overwritten in place gets its old bytes back.
+bool restoreInPlace(Destination& target) {
+  bool ok = _chsize_s(target.fd, 0) == 0 && copyAll(target.backupFd, target.fd);
+  _close(target.backupFd);
+  target.backupFd = -1;
+  return ok;
 }
 
 }  // namespace vuex
