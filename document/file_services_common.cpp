@@ -4,6 +4,11 @@
 // document/host_file*.cpp.
 #include "document/file_services.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "document/dos_names.h"
 #include "document/host_file.h"
 #include "document/text_utilities.h"
