@@ -23,6 +23,7 @@
 #include "tools/progress_line.h"
 #include "tools/viewer_lookup.h"
 #include "viewer/cp437.h"
+#include "viewer/screen_buffer.h"
 
 namespace vuex::pack {
 namespace {
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 constexpr const char* kFieldOptions[4] = {"--name", "--title", "--date", "--options"};
 constexpr unsigned kProgramMode = 0777;  // less the umask
 constexpr unsigned kDataMode = 0666;     // less the umask
-constexpr size_t kScreenWidth = 80;
 // The viewer reads a page through a window of about 25000 bytes that starts
 // 1000 bytes before the top line: a longer line is cut.
 constexpr size_t kViewerWindowColumns = 24000;
@@ -161,7 +161,7 @@ void warnAbout(const PreparedText& text, const std::string& textPath, std::ostre
   size_t cutCount = 0;
   for (size_t k = 0; k < text.lines.size(); ++k) {
     size_t width = text.lines[k].size();
-    if (width > kScreenWidth) ++wide;
+    if (width > static_cast<size_t>(kScreenColumns)) ++wide;
     if (width > widest) {
       widest = width;
       widestLine = k + 1;
@@ -170,7 +170,7 @@ void warnAbout(const PreparedText& text, const std::string& textPath, std::ostre
       cut.push_back("line " + std::to_string(k + 1) + " (" + std::to_string(width) + " columns)");
   }
   if (wide > 0)
-    err << "vuex-pack: warning: " << name << ": " << plural(wide, "line") << " wider than " << kScreenWidth
+    err << "vuex-pack: warning: " << name << ": " << plural(wide, "line") << " wider than " << kScreenColumns
         << " columns; the widest is line " << widestLine << " (" << widest << " columns)\n";
   if (cutCount > 0) {
     err << "vuex-pack: warning: " << name << ": " << plural(cutCount, "line") << " wider than the viewer shows whole (about "
