@@ -31,25 +31,37 @@ done
 [ -n "$display" ] || skip "no free X display number"
 Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X$display" ] || skip "no X server could start: $(tail -n 1 "$dir/xvfb.log")"
 export DISPLAY=":$display"
+# The socket appears before the server takes connections: wait until it answers.
+ready=false
+for _ in $(seq 100); do
+  if DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then ready=true; break; fi
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+[ "$ready" = true ] || skip "no X server could start: $(tail -n 1 "$dir/xvfb.log")"
 
 for i in $(seq 1 60); do printf 'line %d\n' "$i"; done >"$dir/marks.txt"
 "$bin/vuex-pack" build "$dir/marks.txt" -o "$dir/marks" --viewer "$bin/vuex" --title Marks --date 01/01/26 \
   >/dev/null || fail "vuex-pack build failed"
 
 # Stock resources: no user resource files (HOME is the scratch directory), no -xrm.
-HOME="$dir" XENVIRONMENT=/nonexistent LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-  xterm -tn xterm-256color -geometry 80x25+0+0 -e sh -c "cd '$dir' && ./marks; echo \$? > status" \
-  >"$dir/xterm.log" 2>&1 &
-window=""
-for _ in $(seq 50); do
-  window=$(xdotool search --class xterm 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "xterm did not open a window: $(tail -n 3 "$dir/xterm.log")"
+start_xterm() {
+  HOME="$dir" XENVIRONMENT=/nonexistent LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+    xterm -tn xterm-256color -geometry 80x25+0+0 -e sh -c "cd '$dir' && ./marks; echo \$? > status" \
+    >"$dir/xterm.log" 2>&1 &
+  window=""
+  for _ in $(seq 50); do
+    window=$(xdotool search --class xterm 2>/dev/null | head -n 1)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# A second try where the first xterm could not reach the server (seen once
+# on a loaded machine); any other failure is the test's.
+start_xterm || { grep -q "open display" "$dir/xterm.log" && sleep 1 && start_xterm; } ||
+  fail "xterm did not open a window: $(tail -n 3 "$dir/xterm.log")"
 xdotool mousemove --window "$window" 200 100  # keys go to the window under the pointer
 sleep 1.5                                      # the first page is drawn
 
