@@ -8,6 +8,7 @@
 
 #include "app/defaults_block.h"
 #include "document/program_file.h"
+#include "tests/fixtures/pack_run.h"
 #include "tests/fixtures/program_files.h"
 #include "tools/pack.h"
 #include "tools/pack_extract.h"
@@ -21,18 +22,9 @@ using testing::littleEndian;
 using testing::readBytes;
 using testing::writeBytes;
 
-struct PackRun {
-  int status;
-  std::string out, err;
-};
-
-PackRun pack(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = runPack(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testing::PackRun;
+using testing::contains;
+using testing::pack;
 
 std::string makeViewer(const TempDir& dir) {
   writeBytes(dir.file("vuex"), testing::mzImage(0, 4));

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/defaults_block.h"
+#include "tests/fixtures/pack_run.h"
 #include "tests/fixtures/program_files.h"
 
 namespace vuex::pack {
@@ -24,18 +25,9 @@ using testing::littleEndian;
 using testing::readBytes;
 using testing::writeBytes;
 
-struct PackRun {
-  int status;
-  std::string out, err;
-};
-
-PackRun pack(const std::vector<std::string>& args, const std::string& name = "vuex-pack") {
-  std::ostringstream out, err;
-  int status = runPack(args, out, err, name);
-  return {status, out.str(), err.str()};
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testing::PackRun;
+using testing::contains;
+using testing::pack;
 
 unsigned modeOf(const std::string& path) {
   struct stat info {};
