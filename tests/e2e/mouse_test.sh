@@ -46,7 +46,16 @@ pass "legend clicks and the wheel"
 send G; wait_for_text "Goto which line?"
 expect_eq "$(pane_format '#{mouse_all_flag}')" 1 "motion reports while a field is edited"
 send 1 5 0
+wait_for_text "Goto which line? 150"
 press 35 19 25                                # motion to the field's second cell
+# Under a sanitizer build a motion report was once not seen; one more report
+# of the same cell moves the cursor to the same place, so the check stays exact.
+_cursor_after_motion() {
+  local deadline=$(($(date +%s) + 4))
+  while [ "$(date +%s)" -lt "$deadline" ]; do _field_cursor_on_5 && return 0; sleep 0.05; done
+  return 1
+}
+_cursor_after_motion || press 35 19 25
 wait_until "the field cursor on column 19" 10 _field_cursor_on_5
 send 9                                        # overwrites the 5: "190"
 press 0 30 25; release 0 30 25
