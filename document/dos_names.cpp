@@ -53,19 +53,34 @@ std::string shortForm(const std::string& entry) {
   return form;
 }
 
-std::string matchEntry(const std::vector<std::string>& entries, const std::string& component) {
-  std::string written = dropBareDot(component);
-  std::string key = upperCase(written);
-  std::vector<std::string> upperMatches;
-  std::vector<std::string> formMatches;
-  for (const std::string& entry : entries) {
-    if (entry == written) return entry;
-    if (upperCase(entry) == key) upperMatches.push_back(entry);
-    if (shortForm(entry) == key) formMatches.push_back(entry);
-  }
-  if (upperMatches.size() == 1) return upperMatches.front();
-  if (upperMatches.empty() && formMatches.size() == 1) return formMatches.front();
+namespace {
+
+// The one entry in matches, or none with the matches named as rivals.
+EntryMatch onlyOne(std::vector<std::string> matches) {
+  if (matches.size() == 1) return {matches.front(), {}};
+  if (matches.size() > 1) return {{}, std::move(matches)};
   return {};
+}
+
+}  // namespace
+
+EntryMatch matchFile(const std::vector<std::string>& entries, const std::string& component) {
+  std::string key = upperCase(dropBareDot(component));
+  std::vector<std::string> matches;
+  for (const std::string& entry : entries)
+    if (upperCase(entry) == key) matches.push_back(entry);
+  return onlyOne(std::move(matches));
+}
+
+EntryMatch matchFolder(const std::vector<std::string>& entries, const std::string& component,
+                       const std::function<bool(const std::string&)>& isFolder) {
+  EntryMatch equal = matchFile(entries, component);
+  if (!equal.entry.empty() || !equal.rivals.empty()) return equal;
+  std::string key = upperCase(dropBareDot(component));
+  std::vector<std::string> cuts;
+  for (const std::string& entry : entries)
+    if (shortForm(entry) == key && isFolder(entry)) cuts.push_back(entry);
+  return onlyOne(std::move(cuts));
 }
 
 std::string reservedDevice(const std::string& component) {

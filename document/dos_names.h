@@ -1,8 +1,9 @@
 // MS-DOS names over a host directory tree: drive letters, "." and "..", and
-// the matching of a written name to a host entry (exact, by case, by 8.3 form).
+// the matching of a written name to a host entry (by case; folders also by 8.3 form).
 // Pure rules, shared by the file services of every platform.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,10 +29,20 @@ std::string asciiDosForm(const std::string& hostPath);
 std::string dropBareDot(const std::string& component);
 // The 8.3 form of a host entry: name cut to 8, extension cut to 3, upper case.
 std::string shortForm(const std::string& entry);
-// The entry that a written name component stands for: the entry written
-// exactly so, else the one entry that upper-cases to it, else the one entry
-// whose 8.3 form it is. Empty when none, or when the choice is ambiguous.
-std::string matchEntry(const std::vector<std::string>& entries, const std::string& component);
+// The entry that a written name component stands for. A file (the last
+// component of a name) is the one entry equal to it ignoring case; it is
+// never reached through the 8.3 cut of a longer host name. A folder is the one
+// entry equal to it ignoring case, else the one folder whose 8.3 form it is
+// (isFolder tells which entries are folders). entry is empty when none
+// matches or when the choice is ambiguous; rivals then lists the entries that
+// matched alike, so that a caller can name them instead of guessing.
+struct EntryMatch {
+  std::string entry;
+  std::vector<std::string> rivals;
+};
+EntryMatch matchFile(const std::vector<std::string>& entries, const std::string& component);
+EntryMatch matchFolder(const std::vector<std::string>& entries, const std::string& component,
+                       const std::function<bool(const std::string&)>& isFolder);
 // Splits an MS-DOS path (no drive, no leading backslash) into its names,
 // applying "." and "..". False for an empty name or ".." above the root.
 // A Part is made from a name's text (a std::string, or a record that starts with one).

@@ -1,6 +1,6 @@
 // File services: an MS-DOS view of the host file system. Drive letters map to
 // host directories (C: is the host root unless a test says otherwise); names
-// are matched to host entries case-insensitively and by their 8.3 form.
+// are matched to host entries ignoring case (folders also by their 8.3 form).
 // Nothing here prompts or fails loudly: failures become answers.
 #pragma once
 
@@ -16,6 +16,14 @@ namespace vuex {
 struct PathPart {
   std::string name;
   bool hostSpelling = false;
+};
+
+// Where an MS-DOS name leads on the host. path is empty when the name
+// cannot be reached; rivals then names the host files that the name's last
+// component matches alike (case twins), when that was why.
+struct HostName {
+  std::string path;
+  std::vector<std::string> rivals;
 };
 
 class FileServices {
@@ -44,6 +52,9 @@ class FileServices {
   // matching rules; a missing last component keeps its name as written
   // (a trailing bare "." dropped). Empty when the drive or a directory is missing.
   std::string hostPath(const std::string& dosName);
+  // The same walk, saying why a name matched no single host file. With
+  // lastIsFolder the last component is matched as a folder (by its 8.3 form too).
+  HostName resolveName(const std::string& dosName, bool lastIsFolder = false);
   // The host path of the program's own file.
   std::string programHostPath() const { return programHostPath_; }
 

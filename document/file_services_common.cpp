@@ -82,7 +82,7 @@ int FileServices::directoryExists(const std::string& name) {
     return drives_.count(letter) != 0 ? -1 : 0;
   }
   if (limited.back() == '\\' || limited.back() == '/') return 0;
-  std::string host = hostPath(limited);
+  std::string host = resolveName(limited, true).path;
   return !host.empty() && isHostDirectory(host) ? -1 : 0;
 }
 
@@ -97,25 +97,40 @@ std::string FileServices::deviceHostPath(const std::string& device) const {
 
 void FileServices::setPrintSpooler(const std::string& hostProgram) { printSpooler_ = hostProgram; }
 
-std::string FileServices::hostPath(const std::string& dosName) {
+std::string FileServices::hostPath(const std::string& dosName) { return resolveName(dosName).path; }
+
+HostName FileServices::resolveName(const std::string& dosName, bool lastIsFolder) {
+  HostName resolved;
   std::optional<dos::DriveAndPath> split = dos::splitDrive(dosName, currentDrive_);
-  if (!split) return {};
+  if (!split) return resolved;
   char letter = split->letter;
   std::string name = split->path;
   auto drive = drives_.find(letter);
-  if (drive == drives_.end()) return {};
+  if (drive == drives_.end()) return resolved;
   std::vector<PathPart> components;
-  if (!startFrom(letter, name, components) || !dos::appendComponents(name, components)) return {};
+  if (!startFrom(letter, name, components) || !dos::appendComponents(name, components)) return resolved;
   std::string host = drive->second;
+  auto isFolderIn = [&host](const std::string& entry) { return isHostDirectory(joinHostPath(host, entry)); };
   for (size_t i = 0; i < components.size(); ++i) {
     bool last = i + 1 == components.size();
     const PathPart& part = components[i];
-    std::string entry = part.hostSpelling ? part.name : dos::matchEntry(hostDirectoryEntries(host), part.name);
-    if (entry.empty() && !last) return {};
-    host = joinHostPath(host, entry.empty() ? dos::dropBareDot(part.name) : entry);
-    if (!last && !isHostDirectory(host)) return {};
+    dos::EntryMatch match;
+    if (part.hostSpelling) {
+      match.entry = part.name;
+    } else {
+      std::vector<std::string> entries = hostDirectoryEntries(host);
+      match = last && !lastIsFolder ? dos::matchFile(entries, part.name) : dos::matchFolder(entries, part.name, isFolderIn);
+    }
+    if (!match.rivals.empty()) {
+      if (last) resolved.rivals = match.rivals;
+      return resolved;
+    }
+    if (match.entry.empty() && !last) return resolved;
+    host = joinHostPath(host, match.entry.empty() ? dos::dropBareDot(part.name) : match.entry);
+    if (!last && !isHostDirectory(host)) return resolved;
   }
-  return host;
+  resolved.path = host;
+  return resolved;
 }
 
 // Where a name's walk begins: a relative name in the working directory, an

@@ -471,27 +471,40 @@ TEST_F(CopyTest, LargeRangesAreCopiedInChunks) {
 
 // A typed name that reaches an existing file only after the 8.3 cut or by the
 // file's short form: the question comes, and Esc leaves the file alone.
-TEST_F(CopyTest, TheQuestionComesForTheFileThatWouldBeWritten) {
+// The question comes only for the file the write opens: the typed name after
+// its 8.3 cut, equal ignoring case; a longer host name that merely cuts to it
+// is another file, left alone.
+TEST_F(CopyTest, TheQuestionComesOnlyForTheFileThatWouldBeWritten) {
   struct Case {
     const char* existing;
     const char* typed;
+    const char* written;  // the host entry the copy writes
+    bool asks;
   } cases[] = {
-      {"VERYLONG.TXT", "verylongname.txt"},
-      {"REPORT.TEX", "report.text"},
-      {"notes.textfile", "notes.texas"},
-      {".bashrc", ".basic"},
-      {".profile", ".prompt"},
+      {"VERYLONG.TXT", "verylongname.txt", "VERYLONG.TXT", true},
+      {"notes.txt", "NOTES.TXT", "notes.txt", true},
+      {"notes.txt.bak", "notes.txt", "NOTES.TXT", false},
+      {"readme.md.orig", "readme.md", "README.MD", false},
+      {"report.txt.orig", "report.txt", "REPORT.TXT", false},
+      {"notes.textfile", "notes.texas", "NOTES.TEX", false},
+      {".bashrc", ".basic", ".BAS", false},
   };
   for (const Case& c : cases) {
     start({"new text"});
     writeAll(work(c.existing), "old");
-    copy("f", c.typed, "\x1b");
-    EXPECT_EQ(statusRow(), padded("File already exists (A=append, O=overwrite, Esc=stop)? ")) << c.typed;
-    EXPECT_EQ(readAll(work(c.existing)), "old") << c.typed;
-    copy("f", c.typed, "a");
-    EXPECT_EQ(readAll(work(c.existing)), "oldnew text\r") << c.typed;
-    EXPECT_EQ(std::distance(fs::directory_iterator(root / "WORK"), fs::directory_iterator()), 2) << c.typed;
-    fs::remove(work(c.existing));
+    if (c.asks) {
+      copy("f", c.typed, "\x1b");
+      EXPECT_EQ(statusRow(), padded("File already exists (A=append, O=overwrite, Esc=stop)? ")) << c.typed;
+      EXPECT_EQ(readAll(work(c.existing)), "old") << c.typed;
+      copy("f", c.typed, "a");
+      EXPECT_EQ(readAll(work(c.written)), "oldnew text\r") << c.typed;
+    } else {
+      copy("f", c.typed);
+      EXPECT_EQ(readAll(work(c.written)), "new text\r") << c.typed;
+      EXPECT_EQ(readAll(work(c.existing)), "old") << c.typed;
+    }
+    fs::remove_all(root / "WORK");
+    fs::create_directories(root / "WORK");
   }
 }
 

@@ -80,7 +80,7 @@ TEST_F(FileServicesTest, FileExists) {
       {"", 0},
       {"report.text", -1},
       {"REPORT.TEXT", -1},
-      {"C:\\WORK\\REPORT.TEX", -1},  // its 8.3 form
+      {"C:\\WORK\\REPORT.TEX", 0},  // never reached through an 8.3 cut
       {"..\\work\\out", -1},
       {"c:/work/out", -1},
       {"sub", 0},  // a directory
@@ -153,13 +153,20 @@ TEST_F(FileServicesTest, CurrentDirectoryAndSelectDrive) {
   EXPECT_EQ(files.currentDirectory("D"), "");
 }
 
-TEST_F(FileServicesTest, HostPathMatchesEntriesByCaseAndShortForm) {
+TEST_F(FileServicesTest, HostPathMatchesFilesByCaseAndFoldersAlsoByTheirCut) {
+  fs::create_directories(drive.host("WORK/Long Folder Name.d"));
+  fs::create_directories(drive.host("WORK/twofolders.one"));
+  fs::create_directories(drive.host("WORK/twofolders.two"));
+  fs::create_directories(drive.host("WORK/Pd"));
+  drive.touch("WORK/notes.txt.bak");
   struct Case {
     std::string dosName;
     std::string host;  // relative to the drive; "-" for no answer
   } cases[] = {
-      {"C:\\WORK\\REPORT.TEX", "WORK/report.text"},
-      {"C:\\WORK\\VERYLONG.TXT", "WORK/verylongname.txt"},
+      {"C:\\WORK\\REPORT.TEX", "WORK/REPORT.TEX"},  // a new file, not report.text
+      {"C:\\WORK\\VERYLONG.TXT", "WORK/VERYLONG.TXT"},
+      {"C:\\WORK\\NOTES.TXT", "WORK/NOTES.TXT"},  // not notes.txt.bak
+      {"C:\\WORK\\REPORT.TEXT", "WORK/report.text"},
       {"C:\\WORK\\MIXED.CASE", "WORK/Mixed.Case"},
       {"C:\\WORK\\OUT.", "WORK/out"},  // "OUT." is the file OUT
       {"C:\\WORK\\NEW.", "WORK/NEW"},  // a new name loses its bare "."
@@ -167,6 +174,11 @@ TEST_F(FileServicesTest, HostPathMatchesEntriesByCaseAndShortForm) {
       {"SUB\\X.TXT", "WORK/SUB/X.TXT"},
       {"..\\X.TXT", "X.TXT"},
       {"\\WORK\\SUB", "WORK/SUB"},
+      {"LONG FOL.D\\X.TXT", "WORK/Long Folder Name.d/X.TXT"},  // a folder through its cut
+      {"PD\\X.TXT", "WORK/Pd/X.TXT"},
+      {"TWOFOLDE.ONE\\X.TXT", "WORK/twofolders.one/X.TXT"},
+      {"TWOFOLDE\\X.TXT", "-"},  // no folder cuts to this
+      {"NOTES.TXT\\X.TXT", "-"},  // notes.txt.bak is a file, and cuts to NOTES.TXT only as a folder would
       {"C:\\NOPE\\X.TXT", "-"},
       {"C:\\WORK\\OUT\\X.TXT", "-"},  // a file is no directory
       {"Q:\\X.TXT", "-"},
@@ -177,20 +189,28 @@ TEST_F(FileServicesTest, HostPathMatchesEntriesByCaseAndShortForm) {
     EXPECT_EQ(files.hostPath(c.dosName), c.host == "-" ? "" : drive.host(c.host)) << c.dosName;
 }
 
-TEST_F(FileServicesTest, AmbiguousShortFormMatchesNothing) {
-  drive.touch("WORK/verylongother.txt");
-  EXPECT_EQ(files.fileExists("C:\\WORK\\VERYLONG.TXT"), 0);
-  EXPECT_EQ(files.hostPath("C:\\WORK\\VERYLONG.TXT"), drive.host("WORK/VERYLONG.TXT"));
-  EXPECT_EQ(files.fileExists("verylongname.txt"), -1);  // the full name still matches
-  drive.touch("WORK/VERYLONG.TXT");
-  EXPECT_EQ(files.hostPath("C:\\WORK\\VERYLONG.TXT"), drive.host("WORK/VERYLONG.TXT"));
+TEST_F(FileServicesTest, AFolderCutThatTwoFoldersShareIsInvalid) {
+  fs::create_directories(drive.host("WORK/documents.old"));
+  fs::create_directories(drive.host("WORK/documents.older"));
+  EXPECT_EQ(files.hostPath("DOCUMENT.OLD\\X.TXT"), "");
+  EXPECT_EQ(files.directoryExists("DOCUMENT.OLD"), 0);
+  fs::create_directories(drive.host("WORK/Pd"));
+  fs::create_directories(drive.host("WORK/PD"));
+  EXPECT_EQ(files.hostPath("PD\\X.TXT"), "");  // case twins among folders: no guess
 }
 
-TEST_F(FileServicesTest, NamesDifferingOnlyInCaseNeedTheExactSpelling) {
+TEST_F(FileServicesTest, FilesEqualIgnoringCaseAreNamedNotGuessed) {
   drive.touch("WORK/Report.Text");
-  EXPECT_EQ(files.hostPath("C:\\WORK\\REPORT.TEXT"), drive.host("WORK/REPORT.TEXT"));
-  EXPECT_EQ(files.fileExists("report.text"), -1);
-  EXPECT_EQ(files.hostPath("C:\\WORK\\Report.Text"), drive.host("WORK/Report.Text"));
+  drive.touch("WORK/REPORT.TEXT");
+  for (const char* name : {"C:\\WORK\\REPORT.TEXT", "C:\\WORK\\report.text", "report.text"}) {
+    HostName resolved = files.resolveName(name);
+    EXPECT_EQ(resolved.path, "") << name;
+    std::vector<std::string> rivals = resolved.rivals;
+    std::sort(rivals.begin(), rivals.end());
+    EXPECT_EQ(rivals, (std::vector<std::string>{"REPORT.TEXT", "Report.Text", "report.text"})) << name;
+    EXPECT_EQ(files.fileExists(name), 0) << name;
+  }
+  EXPECT_TRUE(files.resolveName("C:\\WORK\\OUT").rivals.empty());
 }
 
 TEST_F(FileServicesTest, DeviceTableAndSpooler) {
