@@ -105,7 +105,8 @@ TEST(TerminalPalette, EveryPairOnEveryPalette) {
         SCOPED_TRACE(testing::Message() << nameOf(palette) << ": " << fg << " on " << bg);
         TerminalPair shown = terminalPair(fg, bg, palette);
         EXPECT_EQ(shown.background, terminalColor(bg, palette));
-        bool exact = shown.foreground == terminalColor(fg, palette) && shown.bold == (palette == Palette::Ansi8 && fg >= 8);
+        bool exact =
+            shown.foreground == terminalColor(fg, palette) && shown.bold == (palette == Palette::Ansi8 && fg >= 8);
         if (palette == Palette::Direct) {
           EXPECT_EQ(shown.foreground, static_cast<int>(vgaColor(fg)));
           EXPECT_EQ(shown.background, static_cast<int>(vgaColor(bg)));

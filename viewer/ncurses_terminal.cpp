@@ -437,7 +437,8 @@ void NcursesTerminal::setUpColors() {
     for (int fg = 0; fg < 8; ++fg)
       for (int bg = 0; bg < 8; ++bg) {
         int pair = fg * 8 + bg;
-        if (pair != 7 * 8) init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(fg), static_cast<short>(bg));
+        if (pair == 7 * 8) continue;
+        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(fg), static_cast<short>(bg));
       }
   }
 }
