@@ -420,22 +420,25 @@ void NcursesTerminal::setUpColors() {
     palette_ = choosePalette(COLORS, tigetflag(const_cast<char*>("RGB")) > 0, setting ? setting : "");
     // Pair 0 is the page's own bright white on black: ncurses goes back to
     // pair 0 after every update, so the text drawn next needs no colour change.
-    std::array<int, 16> color{};
-    for (int pc = 0; pc < 16; ++pc) color[pc] = terminalColor(pc, palette_);
-    assume_default_colors(color[15], color[0]);
+    TerminalPair page = terminalPair(15, 0, palette_);
+    assume_default_colors(page.foreground, page.background);
     for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 8; ++bg) init_extended_pair(1 + fg * 8 + bg, color[fg], color[bg]);
+      for (int bg = 0; bg < 8; ++bg) {
+        TerminalPair shown = terminalPair(fg, bg, palette_);
+        init_extended_pair(1 + fg * 8 + bg, shown.foreground, shown.background);
+      }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    // 64 pairs: grey on black is pair 0, black on black takes its number.
+    // 64 pairs, numbered by the terminal's colours: grey on black is pair 0,
+    // black on black takes its number.
     colorMode_ = 8;
+    palette_ = Palette::Ansi8;
     pairZeroSwap_ = true;
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int fg = 0; fg < 8; ++fg)
       for (int bg = 0; bg < 8; ++bg) {
         int pair = fg * 8 + bg;
         if (pair == 7 * 8) continue;
-        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(terminalColor(fg, Palette::Ansi16)),
-                  static_cast<short>(terminalColor(bg, Palette::Ansi16)));
+        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(fg), static_cast<short>(bg));
       }
   }
 }
@@ -448,9 +451,10 @@ int NcursesTerminal::attributesFor(uint8_t attribute, short& pair) const {
   if (colorMode_ == 16) {
     pair = static_cast<short>(fg == 15 && bg == 0 ? 0 : 1 + fg * 8 + bg);
   } else if (colorMode_ == 8) {
-    int p = (fg & 7) * 8 + bg;
+    TerminalPair shown = terminalPair(fg, bg, palette_);
+    int p = shown.foreground * 8 + shown.background;
     pair = static_cast<short>(p == 7 * 8 ? 0 : p == 0 ? 7 * 8 : p);
-    if (fg & 8) attrs |= A_BOLD;
+    if (shown.bold) attrs |= A_BOLD;
   } else {
     if (bg != 0) attrs |= A_REVERSE;
     if (fg & 8) attrs |= A_BOLD;
@@ -555,8 +559,8 @@ void NcursesTerminal::writeStatusAhead(const ScreenBuffer& next) {
   if (colorMode_ != 16 || !setaf || !setab || first == 0 || lastChanged - first >= kMostCells ||
       lastChanged == kScreenColumns)
     return;
-  const int pageFg = kBlankAttribute & 15, pageBg = kBlankAttribute >> 4;
-  int fg = pageFg, bg = pageBg;
+  const TerminalPair page = terminalPair(kBlankAttribute & 15, kBlankAttribute >> 4, palette_);
+  int fg = page.foreground, bg = page.background;
   std::string out;
   std::array<cchar_t, kMostCells> cells{};
   for (int c = first; c <= lastChanged; ++c) {
@@ -564,16 +568,16 @@ void NcursesTerminal::writeStatusAhead(const ScreenBuffer& next) {
     bool lineDrawing = false;
     char32_t glyph = shownGlyph(next, cell, lineDrawing);
     if (lineDrawing || glyph < 32 || glyph > 126 || (cell.attr & 0x80)) return;
-    int cellFg = cell.attr & 15, cellBg = (cell.attr >> 4) & 7;
-    if (cellFg != fg) out += padded(tiparm(setaf, terminalColor(cellFg, palette_)));
-    if (cellBg != bg) out += padded(tiparm(setab, terminalColor(cellBg, palette_)));
-    fg = cellFg;
-    bg = cellBg;
+    TerminalPair shown = terminalPair(cell.attr & 15, (cell.attr >> 4) & 7, palette_);
+    if (shown.foreground != fg) out += padded(tiparm(setaf, shown.foreground));
+    if (shown.background != bg) out += padded(tiparm(setab, shown.background));
+    fg = shown.foreground;
+    bg = shown.background;
     out.push_back(static_cast<char>(glyph));
     setCell(next, cell, cells[static_cast<size_t>(c - first)]);
   }
-  if (fg != pageFg) out += padded(tiparm(setaf, terminalColor(pageFg, palette_)));
-  if (bg != pageBg) out += padded(tiparm(setab, terminalColor(pageBg, palette_)));
+  if (fg != page.foreground) out += padded(tiparm(setaf, page.foreground));
+  if (bg != page.background) out += padded(tiparm(setab, page.background));
   mvcur(-1, -1, row - 1, first - 1);
   writeOut(out);
   // What the terminal now shows, in ncurses' copy of it and in the screen it aims at.
@@ -886,10 +890,10 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
         out += padded(sgr0);
         if (blink && (current & 0x80)) out += padded(blink);
         if (colorMode_ > 0 && setaf && setab) {
-          Palette palette = colorMode_ == 16 ? palette_ : Palette::Ansi16;
-          if (colorMode_ == 8 && (fg & 8) && bold) out += padded(bold);
-          out += padded(tiparm(setaf, terminalColor(colorMode_ == 16 ? fg : fg & 7, palette)));
-          out += padded(tiparm(setab, terminalColor(bg, palette)));
+          TerminalPair shown = terminalPair(fg, bg, palette_);
+          if (shown.bold && bold) out += padded(bold);
+          out += padded(tiparm(setaf, shown.foreground));
+          out += padded(tiparm(setab, shown.background));
         } else {
           if (bg != 0 && rev) out += padded(rev);
           if ((fg & 8) && bold) out += padded(bold);
