@@ -101,9 +101,10 @@ std::string readFile(const std::string& path) {
 
 namespace {
 
-// How a write reaches the output name. A regular file (or a link to one, or a
-// new name) is replaced whole; a FIFO or a character device is written into
-// as it is, the way cp does; anything else is refused.
+// How a write reaches the output name. A regular file or a new name is
+// replaced whole (a link to a file, or to nothing, is itself replaced, its
+// target left alone); a FIFO or a character device, named or linked to, is
+// written into as it is, the way cp does; anything else is refused.
 enum class OutputWay { replace, writeInto, refuse };
 
 bool writtenInto(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
