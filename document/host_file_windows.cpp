@@ -29,6 +29,14 @@ std::vector<std::string> hostDirectoryEntries(const std::string& hostDirectory) 
   return entries;
 }
 
+// A drive's root keeps its backslash: "C:\\" is a folder, "C:" a drive's current one.
+std::string hostFolderOf(const std::string& hostPath) {
+  size_t separator = hostPath.find_last_of("\\/");
+  if (separator == std::string::npos) return ".";
+  bool driveRoot = separator == 2 && hostPath[1] == ':';
+  return hostPath.substr(0, separator == 0 || driveRoot ? separator + 1 : separator);
+}
+
 bool isHostDirectory(const std::string& hostPath) {
   DWORD attributes = GetFileAttributesW(widen(hostPath).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -47,13 +47,9 @@ struct SettingsFixture {
     std::ofstream(root / relative, std::ios::binary) << bytes;
   }
 
-  // The program's directory as drive C: sees it: programPath names the
-  // program file by its full host path.
-  fs::path programDirectory() {
-    fs::path directory = fs::path(files.programHostPath()).parent_path().relative_path();
-    fs::create_directories(root / directory);
-    return directory;
-  }
+  // The program's own folder, relative to drive C:. It is used by its host
+  // path; programPath shows it in MS-DOS form.
+  fs::path programDirectory() { return fs::path(files.programHostPath()).parent_path().lexically_relative(root); }
   std::string programDirectoryName() {
     std::string path = files.programPath();
     return path.substr(0, path.rfind('\\') + 1);
