@@ -391,7 +391,7 @@ TEST(ReadSettingsFile, TheProgramFolderIsItsOwnNotATwinSibling) {
   for (const Case& c : cases) {
     SettingsFixture run;
     run.files.setDrive('C', "/");
-    if (!run.files.resolveName("C:\\VUEX.INI").path.empty() && run.files.fileExists("C:\\VUEX.INI"))
+    if (run.files.fileExists("C:\\VUEX.INI") != 0)
       GTEST_SKIP() << "this machine has a VUEX.INI in its root folder";
     run.files.setCurrentDirectory('C', (run.root / "WORK").string());
     fs::path own = run.root / "run" / "Pd";
@@ -445,8 +445,12 @@ void plantSettingsFile(SettingsFixture& run, const TrustCase& c, uid_t other) {
     fs::create_symlink(run.root / "HOP" / "next", entry);
     fs::create_symlink("../TARGET/mail", run.root / "HOP" / "next");
   }
-  if (c.kind != TrustCase::file) ASSERT_EQ(lchown(entry.c_str(), owner(c.linkOwner), -1), 0) << c.what;
-  if (c.kind == TrustCase::chain) ASSERT_EQ(lchown((run.root / "HOP" / "next").c_str(), other, -1), 0) << c.what;
+  if (c.kind != TrustCase::file) {
+    ASSERT_EQ(lchown(entry.c_str(), owner(c.linkOwner), -1), 0) << c.what;
+  }
+  if (c.kind == TrustCase::chain) {
+    ASSERT_EQ(lchown((run.root / "HOP" / "next").c_str(), other, -1), 0) << c.what;
+  }
   ASSERT_EQ(chmod((run.root / "TARGET").c_str(), c.targetMode), 0);
   ASSERT_EQ(chown((run.root / "WORK").c_str(), owner(c.workOwner), -1), 0);
   ASSERT_EQ(chmod((run.root / "WORK").c_str(), c.workMode), 0);
