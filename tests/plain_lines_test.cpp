@@ -3,6 +3,7 @@
 // terminal raw, neither from the pure conversion nor from the real program.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,28 @@ TEST(PlainLineText, HostTextAndGlyphs) {
       {"8-bit terminal: one mark per character", "d\xc3\xa9\n", false, "d?\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(plainLineText(c.bytes, c.utf8), c.shown) << c.what;
+}
+
+// Bidirectional controls would reorder the rest of the line on the terminal:
+// each shows as the glyphs of its bytes, as a C1 control does. Their
+// neighbours in Unicode stay text.
+TEST(PlainLineText, BidirectionalControlsShowAsGlyphs) {
+  const char32_t controls[] = {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D,
+                               0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+  for (char32_t control : controls) {
+    std::string encoded;
+    appendUtf8(encoded, control);
+    std::string glyphs = cp437ToUtf8(encoded);
+    auto number = static_cast<uint32_t>(control);
+    EXPECT_EQ(plainLineText("a" + encoded + "b", true), "a" + glyphs + "b") << std::hex << number;
+    EXPECT_EQ(plainLineText(encoded, false), std::string(encoded.size(), '?')) << std::hex << number;
+  }
+  const char32_t text[] = {0x061B, 0x200D, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A};
+  for (char32_t kept : text) {
+    std::string encoded;
+    appendUtf8(encoded, kept);
+    EXPECT_EQ(plainLineText(encoded, true), encoded) << std::hex << static_cast<uint32_t>(kept);
+  }
 }
 
 TEST(PlainLineText, RedefinedGlyphs) {
@@ -97,12 +120,15 @@ TEST(PlainLines, LogoGlyphsShowOnThem) {
 }
 
 // Everything the program writes to its terminal, run on a pty with the given
-// environment; input is at its end, so the viewer, if it starts, gets Esc.
+// environment in the given directory (empty: this one); input is at its end,
+// so the viewer, if it starts, gets Esc. keys are typed first.
 std::string runOnPty(const std::string& name, const std::vector<std::string>& environment,
-                     const std::vector<std::string>& arguments) {
+                     const std::vector<std::string>& arguments, const std::string& directory = "",
+                     const std::string& keys = "") {
   int master = -1;
   pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
   if (child == 0) {
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv;
     std::string program = std::string(VUEX_BIN_DIR) + "/" + name;
@@ -112,6 +138,7 @@ std::string runOnPty(const std::string& name, const std::vector<std::string>& en
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) return "(no input)";
   std::string out;
   char buffer[4096];
   for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
@@ -137,6 +164,41 @@ TEST(PlainLines, NoRawControlBytesFromHostText) {
     EXPECT_NE(out.find(c.present), std::string::npos) << c.what << ": " << out;
     EXPECT_EQ(out.find(c.absent), std::string::npos) << c.what;
   }
+}
+
+// A folder name and a settings record reach the plain lines ("Ignoring ...",
+// the invalid-record message) with their bidirectional controls as glyphs.
+TEST(PlainLines, BidirectionalControlsInAFolderAndARecord) {
+  char pattern[] = "/tmp/vuex-bidi.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  struct Case {
+    const char* what;
+    std::string folder, record;
+    mode_t mode;
+    std::string present, absent;
+  } cases[] = {
+      {"a right-to-left override in the folder name", "ab\xe2\x80\xae" "cd", "PORT=LPT1", 0666,
+       "AB\xce\x93\xc3\x87\xc2\xab" "CD\\VUEX.INI: not owned", "\xe2\x80\xae"},
+      {"a right-to-left isolate in a record", "rec", "BOGUS\xe2\x81\xa7X=1", 0644,
+       "VUEX.INI: BOGUS\xce\x93\xc3\xbc\xc2\xba" "X=1", "\xe2\x81\xa7"},
+  };
+  for (const Case& c : cases) {
+    std::string folder = root + "/" + c.folder;
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << c.what;
+    std::string settings = folder + "/VUEX.INI";
+    FILE* file = std::fopen(settings.c_str(), "w");
+    ASSERT_NE(file, nullptr) << c.what;
+    std::fprintf(file, "%s\n", c.record.c_str());
+    std::fclose(file);
+    chmod(settings.c_str(), c.mode);
+    std::string out = runOnPty("vuex", {"LC_ALL=C.UTF-8"}, {}, folder, "\r");
+    EXPECT_NE(out.find(c.present), std::string::npos) << c.what << ": " << out;
+    EXPECT_EQ(out.find(c.absent), std::string::npos) << c.what;
+    unlink(settings.c_str());
+    rmdir(folder.c_str());
+  }
+  rmdir(root.c_str());
 }
 
 }  // namespace
