@@ -1,8 +1,11 @@
 // Lines printed before the first page: host text in UTF-8 shows as its
-// characters, everything else as its glyph, and no control byte reaches the
-// terminal raw, neither from the pure conversion nor from the real program.
+// characters, everything else as its glyph, and no control byte (nor a
+// bidirectional control) reaches the terminal raw, neither from the pure
+// conversion nor from the real program; output that cannot be written fails.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +202,79 @@ TEST(PlainLines, BidirectionalControlsInAFolderAndARecord) {
     rmdir(folder.c_str());
   }
   rmdir(root.c_str());
+}
+
+// How the usage screen ended: the exit status (-1 for a signal) and what
+// came on standard error.
+struct UsageRun {
+  int status = -1;
+  std::string err;
+};
+
+// Runs vuexdoc with the arguments and standard output on `out`, or on a pipe
+// whose reader has gone when out is empty; fileSizeLimit caps the files it may write.
+UsageRun usageTo(const std::string& out, bool fileSizeLimit, const std::vector<std::string>& arguments) {
+  int errPipe[2], outPipe[2];
+  if (pipe(errPipe) != 0 || pipe(outPipe) != 0) return {};
+  close(outPipe[0]);  // no reader: a write gets EPIPE
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = out.empty() ? outPipe[1] : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    if (fileSizeLimit) {
+      rlimit none{0, 0};
+      setrlimit(RLIMIT_FSIZE, &none);
+    }
+    std::string program = std::string(VUEX_BIN_DIR) + "/vuexdoc";
+    std::vector<char*> argv = {program.data()};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  UsageRun run;
+  char buffer[512];
+  for (ssize_t n; (n = read(errPipe[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<size_t>(n));
+  close(errPipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A usage screen that cannot be written fails with the reason, whether the
+// disk is full, the reader has gone or the file size limit is reached; a
+// broken pipe or the limit is an error, not a silent death by signal.
+TEST(PlainLines, AUsageScreenThatCannotBeWrittenFails) {
+  char pattern[] = "/tmp/vuex-usage.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string file = std::string(pattern) + "/usage";
+  struct Case {
+    const char* what;
+    std::string out;
+    bool fileSizeLimit;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"a full disk", "/dev/full", false, {"/?"}, 1, "vuex: cannot write standard output: No space left on device\n"},
+      {"a second filespec (status 1 already), a full disk", "/dev/full", false, {"A.TXT", "B.TXT"}, 1,
+       "vuex: cannot write standard output: No space left on device\n"},
+      {"a pipe with no reader", "", false, {"/?"}, 1, "vuex: cannot write standard output: Broken pipe\n"},
+      {"a file size limit of 0", file, true, {"/?"}, 1, "vuex: cannot write standard output: File too large\n"},
+      {"a file", file, false, {"/?"}, 0, ""},
+      {"nowhere", "/dev/null", false, {"/?"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    UsageRun run = usageTo(c.out, c.fileSizeLimit, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
+  unlink(file.c_str());
+  rmdir(pattern);
 }
 
 }  // namespace
