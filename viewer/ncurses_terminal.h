@@ -39,6 +39,7 @@ class NcursesTerminal : public Terminal {
   int availableRows() override;
   void runShell() override;
   void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
+  std::string outputFailure() override;
 
  private:
   // The steps of entering full screen; each pushes its undo.
@@ -69,6 +70,10 @@ class NcursesTerminal : public Terminal {
   void queueResize();
   void queueDecoded(const std::vector<DecodedInput>& inputs);
   [[noreturn]] void terminateOnSignal(int signalNumber);
+  bool suspendScreen();
+  void resumeScreen(bool motion);
+  void stopOnRequest();
+  void takeScreenBack();
   // keepPresses: press reports stay on (while viewing); off before endwin.
   void writeMotionMode(bool on, bool keepPresses);
   void repaintAfterEndwin(const ScreenBuffer& screen);
