@@ -5,6 +5,7 @@
 #include "output/destination.h"
 #include "output/destination_platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,10 +17,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "app/program.h"
@@ -68,8 +72,31 @@ bool copyAll(int from, int to) {
   }
 }
 
-// Whether any process of a process group is still running (not a zombie).
-bool groupRuns(pid_t group) { return kill(-group, 0) == 0; }
+// Whether a process of a process group still runs. A zombie left for its
+// new parent to reap does not count: it has ended.
+bool groupRuns(pid_t group) {
+  if (kill(-group, 0) != 0) return false;
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return true;
+  bool runs = false;
+  while (dirent* entry = readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');
+    char state = 0;
+    long parent = 0, processGroup = 0;
+    if (end == std::string::npos ||
+        std::sscanf(text.c_str() + end + 1, " %c %ld %ld", &state, &parent, &processGroup) != 3)
+      continue;
+    if (processGroup == group && state != 'Z') {
+      runs = true;
+      break;
+    }
+  }
+  closedir(processes);
+  return runs;
+}
 
 // Ends a print job: the spooler's whole process group is asked to stop, and
 // made to after a second, so that no program it started is left running.
@@ -117,9 +144,10 @@ bool waitSlice(Destination& target, short events, double& idleSince) {
   if (stopped) {
     fail(target, printing(target) ? "the print job was stopped" : "the copy was stopped");
   } else if (now - idleSince > target.patience) {
+    std::string wait = std::to_string(std::lround(target.patience)) + " s";
     fail(target, target.spooler > 0 ? "the print spooler did not answer; the job was stopped"
-                 : printing(target) ? "the printer took nothing for 30 seconds; stopped"
-                                    : "it took nothing for 30 seconds; the copy was stopped");
+                 : printing(target) ? "the printer took nothing for " + wait + "; the job was stopped"
+                                    : "it took nothing for " + wait + "; the copy was stopped");
   } else {
     return true;
   }
