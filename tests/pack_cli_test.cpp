@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "tests/fixtures/program_files.h"
@@ -68,29 +69,10 @@ class PackCommandLine : public ::testing::Test {
   std::string tool = std::string(VUEX_BIN_DIR) + "/vuex-pack";
 };
 
-// "vuex-pack (VUEX) " and three dot-separated numbers, one line.
-bool isVersionLine(const std::string& out) {
-  const std::string head = "vuex-pack (VUEX) ";
-  if (out.rfind(head, 0) != 0 || out.back() != '\n') return false;
-  int numbers = 1;
-  bool digit = false;
-  for (char c : std::string_view(out).substr(head.size(), out.size() - head.size() - 1)) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c == '.' && digit) {
-      ++numbers;
-      digit = false;
-    } else {
-      return false;
-    }
-  }
-  return digit && numbers == 3;
-}
-
 TEST_F(PackCommandLine, VersionAndEachCommandsHelp) {
   ToolRun version = runTool(dir, tool, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(isVersionLine(version.out)) << version.out;
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("vuex-pack \\(VUEX\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
   const char* commands[] = {"build", "info", "patch", "emblem", "extract", "import"};
   for (const char* command : commands) {
     for (const char* help : {"--help", "-h"}) {
