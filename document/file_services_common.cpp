@@ -72,7 +72,7 @@ void FileServices::setCurrentDirectory(char letter, const std::string& dosDirect
   std::string directory = upperCase(dosDirectory);
   for (char& c : directory)
     if (c == '/') c = '\\';
-  if (directory.empty() || directory.front() != '\\') directory.insert(0, "\\");
+  if (directory.empty() || directory.front() != '\\') directory.insert(directory.begin(), '\\');
   while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
   currentDirectories_[drive] = directory;
   if (drive == 'C') followsHostDirectory_ = false;  // set by hand: no longer the host's (POSIX)
