@@ -98,9 +98,14 @@ bool groupRuns(pid_t group) {
   return runs;
 }
 
+// The print job under way, ended at exit too: a signal that ends the viewer
+// while the spooler waits must not let a part of the job reach the printer.
+pid_t g_openSpooler = -1;
+
 // Ends a print job: the spooler's whole process group is asked to stop, and
 // made to after a second, so that no program it started is left running.
 void endSpooler(pid_t spooler) {
+  if (spooler == g_openSpooler) g_openSpooler = -1;
   kill(-spooler, SIGTERM);
   bool reaped = false;
   for (int tries = 0; tries < 100; ++tries) {
@@ -115,6 +120,10 @@ void endSpooler(pid_t spooler) {
   kill(-spooler, SIGKILL);
   while (!reaped && waitpid(spooler, nullptr, 0) < 0 && errno == EINTR) {
   }
+}
+
+void endOpenSpoolerAtExit() {
+  if (g_openSpooler > 0) endSpooler(g_openSpooler);
 }
 
 bool printing(const Destination& target) {
@@ -209,6 +218,8 @@ void startSpooler(Destination& target, const std::string& spooler) {
     return;
   }
   target.spooler = pid;
+  static const bool endsAtExit = std::atexit(endOpenSpoolerAtExit) == 0;
+  if (endsAtExit) g_openSpooler = pid;
   target.fd = fds[1];
   fcntl(target.fd, F_SETFL, fcntl(target.fd, F_GETFL) | O_NONBLOCK);  // a spooler that stops reading must not hang us
 }
@@ -487,6 +498,7 @@ bool finishSpooler(Destination& target) {
     pid_t done = waitpid(target.spooler, &status, WNOHANG);
     if (done < 0 && errno == EINTR) continue;
     if (done != 0) {
+      if (target.spooler == g_openSpooler) g_openSpooler = -1;
       target.spooler = -1;
       if (done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return true;
       fail(target, "the print spooler refused the job");

@@ -63,8 +63,12 @@ code=$(exit_status 5)
 expect_eq "$code" "143" "exit status after SIGTERM while the spooler is waited for"
 expect_sane_stty
 expect_modes_restored
-kill -- "-$(cat "$E2E_DIR/spool/lp.pid")" 2>/dev/null || true
-pass "SIGTERM ends the viewer while it waits for the spooler, terminal restored"
+lp_pid=$(cat "$E2E_DIR/spool/lp.pid")
+if kill -0 "$lp_pid" 2>/dev/null || still_runs "$(cat "$E2E_DIR/spool/lp.child")"; then
+  kill -- "-$lp_pid" 2>/dev/null
+  fail "the print job outlived the viewer that SIGTERM ended"
+fi
+pass "SIGTERM ends the viewer while it waits for the spooler, the job with it, terminal restored"
 
 # ---- typed names reach the file they name ----------------------------------
 # Alt-C, F, the name, Enter.
