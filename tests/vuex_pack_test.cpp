@@ -43,8 +43,11 @@ std::string makeViewer(const TempDir& dir, const std::string& name = "vuex") {
 }
 
 TEST(VuexPackText, LinesAndTheirEndings) {
-  TextOptions deflt, cp437{Encoding::cp437, 8}, utf8{Encoding::utf8, 8}, tabs4{Encoding::automatic, 4},
-      keepTabs{Encoding::automatic, 0};
+  TextOptions deflt, cp437, utf8, tabs4, keepTabs;
+  cp437.encoding = Encoding::cp437;
+  utf8.encoding = Encoding::utf8;
+  tabs4.tabs = 4;
+  keepTabs.tabs = 0;
   struct Case {
     const char* what;
     std::string text;
@@ -75,7 +78,9 @@ TEST(VuexPackText, LinesAndTheirEndings) {
 }
 
 TEST(VuexPackText, TextsThatCannotBeStored) {
-  TextOptions deflt, utf8{Encoding::utf8, 8}, strict{Encoding::automatic, 8, Unmappable::error};
+  TextOptions deflt, utf8, strict;
+  utf8.encoding = Encoding::utf8;
+  strict.unmappable = Unmappable::error;
   struct Case {
     std::string text;
     TextOptions options;
@@ -116,7 +121,8 @@ TEST(VuexPackText, TextsThatCannotBeStored) {
 // Characters that code page 437 lacks, in each mode: what the line becomes
 // and what the builder reports.
 TEST(VuexPackText, CharactersThatCodePage437Lacks) {
-  TextOptions translit, question{Encoding::automatic, 8, Unmappable::question};
+  TextOptions translit, question;
+  question.unmappable = Unmappable::question;
   struct Case {
     std::string text;
     TextOptions options;
@@ -239,14 +245,14 @@ TEST(VuexPackBuild, RoundTrip) {
   image.replace(64 + defaultsValueOffset(0), 8, padded("VUEXDOC", 8));
   image.replace(64 + defaultsValueOffset(1), 30, padded("VUEX manual", 30));
   image.replace(64 + defaultsValueOffset(2), 14, padded("12/20/26", 14));
-  image.replace(64 + defaultsValueOffset(3), 25, padded("/MONO", 25));
+  image.replace(64 + defaultsValueOffset(3), 25, padded(". /MONO", 25));  // the document build's mark kept
   EXPECT_EQ(built, image + defaultLogoBlock() + documentBlock(kLines));
   EXPECT_EQ(modeOf(dir.file("DOC")), 0755u);
 
   PackRun info = pack({"info", dir.file("DOC")});
   EXPECT_EQ(info.status, 0);
   int textBase = 2048 + 62 + 10 + 4 * 7;
-  EXPECT_EQ(info.out, "name: VUEXDOC\ntitle: VUEX manual\ndate: 12/20/26\noptions: /MONO\nimage_end: 2048\n"
+  EXPECT_EQ(info.out, "name: VUEXDOC\ntitle: VUEX manual\ndate: 12/20/26\noptions: . /MONO\nimage_end: 2048\n"
                       "logo_glyphs: 3\nlogo_text_length: 5\nlines: 6\nlongest_line: 12\ntext_base: " +
                           std::to_string(textBase) + "\ntext_bytes: " + std::to_string(built.size() - textBase) +
                           "\n");
@@ -260,10 +266,11 @@ TEST(VuexPackBuild, FieldsNotGivenKeepTheViewersAndAProgramCanBeRebound) {
   ASSERT_EQ(pack({"build", dir.file("a.txt"), "-o", dir.file("A"), "--viewer", viewer, "--title", "Only a title",
                   "--date", ""}).status, 0);
   PackRun info = pack({"info", dir.file("A")});
-  EXPECT_TRUE(contains(info.out, "name: NEWSDOC1\ntitle: Only a title\ndate: 10/31/19 19:39\n")) << info.out;
+  EXPECT_TRUE(contains(info.out, "name: A\ntitle: Only a title\ndate: 10/31/19 19:39\noptions: /-MONO /PLPT1: /DOS . ***\n"))
+      << info.out;
   // Binding another text into a built program replaces its document and keeps its fields.
-  ASSERT_EQ(pack({"build", dir.file("b.txt"), "-o", dir.file("B"), "--viewer", dir.file("A"), "--title", "",
-                  "--date", ""}).status, 0);
+  ASSERT_EQ(pack({"build", dir.file("b.txt"), "-o", dir.file("B"), "--viewer", dir.file("A"), "--name", "",
+                  "--title", "", "--date", ""}).status, 0);
   std::string a = readBytes(dir.file("A")), b = readBytes(dir.file("B"));
   EXPECT_EQ(b.substr(0, 2048), a.substr(0, 2048));
   EXPECT_EQ(b.substr(2048), defaultLogoBlock() + documentBlock({"second", "document"}));
@@ -311,7 +318,15 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
       {{"build", text, "-o", out, "--viewer", viewer, "--name", "TOOLONG12"}, 1, "--name \"TOOLONG12\" has 9 characters; the field holds at most 8"},
       {{"build", text, "-o", out, "--viewer", viewer, "--title", std::string(31, 't')}, 1, "at most 30"},
       {{"build", text, "-o", out, "--viewer", viewer, "--date", "12/20/2026 10:00"}, 1, "at most 14"},
-      {{"build", text, "-o", out, "--viewer", viewer, "--options", std::string(26, 'o')}, 1, "at most 25"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", std::string(24, 'o')}, 1,
+       "--options \"" + std::string(24, 'o') + "\" has 24 characters; at most 23 fit beside the \".\" that marks a "
+       "document build"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", ". " + std::string(24, 'o')}, 1,
+       "has 26 characters; the field holds at most 25"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", "/1 /2 /3 /4 /5 /6 /7"}, 1,
+       "--options \"/1 /2 /3 /4 /5 /6 /7\" holds 7 options; the program reads 7, and at most 6 fit beside the \".\""},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", "/1 /2 . /4 /5 /6 /7 /8"}, 1,
+       "holds 8 options; the program reads 7\n"},
       {{"build", text, "-o", out, "--viewer", viewer, "--title", "\xE2\x82\xAC"}, 1, "--title: character U+20AC"},
       {{"build", text, "-o", out, "--viewer", dir.file("plain.bin")}, 1, "neither ELF nor MZ"},
       {{"build", text, "-o", out, "--viewer", dir.file("noblock.exe")}, 1, "no defaults block found"},
@@ -321,7 +336,10 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
       {{"build", text, text, "-o", out, "--viewer", viewer}, 2, "build takes one TEXTFILE"},
       {{"build", text, "-o", out, "--colour", "red"}, 2, "unknown option '--colour'"},
       {{"build", text, "-o"}, 2, "option '--output' needs a value"},
-      {{"build", text, "-o", out, "--encoding", "latin1"}, 2, "--encoding takes auto, utf-8 or cp437"},
+      {{"build", text, "-o", out, "--encoding", "klingon"}, 2,
+       "--encoding takes auto, utf-8, cp437 or a character set that this system converts, such as cp1252, latin1, "
+       "iso-8859-15, cp850 or koi8-r; \"klingon\" is none"},
+      {{"build", text, "-o", out, "--encoding", "cp1252//IGNORE"}, 2, "\"cp1252//IGNORE\" is none"},
       {{"build", text, "-o", out, "--tabs", "-1"}, 2, "--tabs takes"},
       {{"build", text, "-o", out, "--tabs", "8x"}, 2, "--tabs takes"},
       {{}, 2, "no command given"},
@@ -408,10 +426,10 @@ TEST(VuexPackPatch, RewritesFieldsInPlace) {
   ASSERT_EQ(run.status, 0) << run.err;
   std::string expected = before;
   expected.replace(64 + defaultsValueOffset(1), 30, "Patched" + std::string(23, ' '));
-  expected.replace(64 + defaultsValueOffset(3), 25, "/DOS" + std::string(21, ' '));
+  expected.replace(64 + defaultsValueOffset(3), 25, ". /DOS" + std::string(19, ' '));
   EXPECT_EQ(readBytes(dir.file("P")), expected);
   EXPECT_EQ(modeOf(dir.file("P")), 0750u);
-  EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), "/DOS" + std::string(21, ' '));
+  EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), ". /DOS" + std::string(19, ' '));
 
   // Invoked as patchkit, the tool patches without a command word.
   ASSERT_EQ(pack({dir.file("P"), "--name", "VUEX"}, "/usr/local/bin/patchkit").status, 0);
@@ -598,7 +616,7 @@ TEST(VuexPackBinary, StandardInputAndTheUmask) {
                              " build - -o DOC --name STDIN < doc.txt && " + tool + " emblem eye.txt -o EYE.ADD && " +
                              "umask 022 && " + tool + " build doc.txt -o OPEN 2>/dev/null && " + tool + " info DOC");
   ASSERT_EQ(status, 0) << out;
-  EXPECT_TRUE(contains(out, "name: STDIN\ntitle: Text file viewer             >\n")) << out;
+  EXPECT_TRUE(contains(out, "name: STDIN\ntitle: DOC\n")) << out;  // the output's name, as a file's is its own
   EXPECT_TRUE(contains(out, "lines: 2\nlongest_line: 3\n")) << out;
   struct Case {
     std::string file;
