@@ -570,6 +570,20 @@ TEST(VuexPackBuild, TitleAndDateDefaultToTheText) {
   }
 }
 
+// Lines of this machine's coreutils and Pango change logs, in Windows-1252.
+const std::string kWindows1252Excerpt =
+    "2022-04-15  Paul Eggert\n"
+    "\tRename is_a_dir to try_to_open since that\x92s closer to what it means.\n"
+    "\tTreat EOVERFLOW as an \x93I don\x92t know whether it\x92s a directory and\n"
+    "\tthere\x92s no easy way to find out\x94 rather than as an error.\n"
+    "    Bug 591511 \x96 hb-blob.c does not compile using mingw on windows\n";
+// A code page 437 text with box drawing and umlauts.
+const std::string kCodePage437Box =
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\n"
+    "\xBA Gr\x81\xE1" "e, J\x94rg \xBA\n"
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\n"
+    "Sch\x94ne Gr\x94\xE1" "e, \x84rger \x9A" "ber \x8E" "pfel\n";
+
 TEST(VuexPackBuild, WarningsSayWhatChangedAndWhatWillNotShowWell) {
   TempDir dir;
   std::string viewer = makeViewer(dir);
@@ -592,6 +606,15 @@ TEST(VuexPackBuild, WarningsSayWhatChangedAndWhatWillNotShowWell) {
         "1 line wider than the viewer shows whole (about 24000 columns): line 2 (24001 columns)\n"}},
       {"a\tb\n", {"--tabs", "0"}, {"tabs are kept (--tabs 0)"}},
       {"a\tb\n", {}, {}},
+      {kWindows1252Excerpt, {},
+       {"read as code page 437, but its bytes 0x80-0x9F stand where Windows-1252 quotes and dashes stand (the "
+        "first, 0x92, on line 2); --encoding cp1252 reads them so\n"}},
+      {kWindows1252Excerpt, {"--encoding", "cp437"}, {}},  // the user chose code page 437
+      {kWindows1252Excerpt, {"--encoding", "cp1252"},
+       {"7 characters that code page 437 lacks changed: line 2, column 50: U+2019 became \"'\"; line 3, column 31: "
+        "U+201C became \"\"\"; line 3, column 37: U+2019 became \"'\"; line 3, column 55: U+2019 became \"'\"; line "
+        "4, column 14: U+2019 became \"'\"; ...\n"}},
+      {kCodePage437Box, {}, {}},
   };
   for (const Case& c : cases) {
     writeBytes(dir.file("t.txt"), c.text);
@@ -626,6 +649,143 @@ TEST(VuexPackBinary, StandardInputAndTheUmask) {
   // Standard input that is the output itself is refused.
   EXPECT_EQ(shell(tool + " build - -o " + dir.file("doc.txt") + " < " + dir.file("doc.txt") + " 2>/dev/null").first, 1);
   EXPECT_EQ(readBytes(dir.file("doc.txt")), "\xEF\xBB\xBFone\r\ntwo\n");
+}
+
+// Characters of other sets that code page 437 lacks go through the same
+// transliteration as UTF-8.
+TEST(VuexPackText, CharacterSetsThroughTheTransliteration) {
+  struct Case {
+    const char* set;
+    std::string text;
+    std::string line;
+    size_t changed;
+  } cases[] = {
+      {"cp1252", "\x93so\x94 \x96 it\x92s \x80", "\"so\" - it's EUR", 5},
+      {"iso-8859-15", "\xA4 \xBD", "EUR oe", 2},
+      {"koi8-r", "\xF0\xD2\xC9", "???", 3},  // Cyrillic has no form
+      {"utf-16", std::string("\xFF\xFEh\0i\0", 6), "hi", 0},
+  };
+  for (const Case& c : cases) {
+    TextOptions options;
+    options.encoding = Encoding::characterSet;
+    options.characterSet = c.set;
+    PreparedText text = prepareText(c.text, options);
+    ASSERT_EQ(text.lines.size(), 1u) << c.set;
+    EXPECT_EQ(text.lines[0], c.line) << c.set;
+    EXPECT_EQ(text.changedCharacters, c.changed) << c.set;
+  }
+  struct Refused {
+    const char* set;
+    std::string text, message;
+  } refused[] = {
+      {"cp1252", "ok\r\n\tab\x81", "line 2, column 4: byte 0x81 does not read as cp1252"},
+      {"utf-16", "\xFF\xFEh", "line 1, column 3: byte 0x68 does not read as utf-16"},
+      {"klingon", "x", "no character set \"klingon\" is known here"},
+  };
+  for (const Refused& r : refused) {
+    TextOptions options;
+    options.encoding = Encoding::characterSet;
+    options.characterSet = r.set;
+    try {
+      prepareText(r.text, options);
+      ADD_FAILURE() << r.message << ": no error";
+    } catch (const PackError& error) {
+      EXPECT_EQ(std::string(error.what()), r.message);
+    }
+  }
+}
+
+TEST(VuexPackBuild, ATextInAnotherSetIsLookedAtAsWhatItBecomes) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("wide.txt"), std::string("\xFF\xFEo\0k\0\n\0", 8));  // UTF-16: NUL bytes, yet a text
+  PackRun run = pack({"build", dir.file("wide.txt"), "-o", dir.file("OUT"), "--viewer", viewer, "--encoding", "utf-16"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(contains(pack({"info", dir.file("OUT")}).out, "lines: 1\nlongest_line: 2\n"));
+  writeBytes(dir.file("bad.txt"), "fine\n\x81\n");
+  run = pack({"build", dir.file("bad.txt"), "-o", dir.file("OUT2"), "--viewer", viewer, "--encoding", "cp1252"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vuex-pack: " + dir.file("bad.txt") + ": line 2, column 1: byte 0x81 does not read as cp1252\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("OUT2")));
+}
+
+// The name a build takes without --name, from its output's name, and the
+// warning when that is not the output's name as it stands.
+TEST(VuexPackBuild, TheDefaultBuildName) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir, "viewer");
+  writeBytes(dir.file("doc.txt"), "a\n");
+  const std::string another = "; --name sets another\n";
+  struct Case {
+    std::string output, name, warning;
+  } cases[] = {
+      {"notes", "NOTES", ""},
+      {"Notes.EXE", "NOTES", ""},
+      {"manual.tar.gz", "MANUALTA", "made from the output's name \"manual.tar\""},
+      {"12345678", "12345678", ""},
+      {"release-notes.txt", "RELEASE-", "the build name is RELEASE-, the output's name \"release-notes\" cut to 8 characters" + another},
+      {"my notes", "MYNOTES", "the build name is MYNOTES, made from the output's name \"my notes\": a build name holds A-Z, "
+                              "0-9, - and _ (at most 8)" + another},
+      {"caf\xC3\xA9+1", "CAFE_1", "made from the output's name"},
+      {"Gr\xC3\xBC\xC3\x9F" "e", "GRUSSE", "made from the output's name"},
+      {"\xE2\x80\x94x\xE2\x80\x94", "--X--", "made from the output's name"},  // the dashes transliterated
+      {"vuex", "NEWSDOC1", "the build name stays NEWSDOC1: the output's name \"vuex\" gives VUEX, the name that marks the "
+                           "plain viewer" + another},
+      {"Vuex.exe", "NEWSDOC1", "gives VUEX"},
+      {"v uex", "NEWSDOC1", "gives VUEX"},
+      {"\xE4\xB8\xAD.exe", "NEWSDOC1", "the build name stays NEWSDOC1: the output's name \"\xE4\xB8\xAD\" holds no letter "
+                                       "or digit" + another},
+  };
+  for (const Case& c : cases) {
+    PackRun run = pack({"build", dir.file("doc.txt"), "-o", dir.file(c.output), "--viewer", viewer});
+    ASSERT_EQ(run.status, 0) << c.output << ": " << run.err;
+    EXPECT_TRUE(contains(pack({"info", dir.file(c.output)}).out, "name: " + c.name + "\n")) << c.output;
+    if (c.warning.empty()) EXPECT_EQ(run.err, "") << c.output;
+    else EXPECT_TRUE(run.err.starts_with("vuex-pack: warning: ") && contains(run.err, c.warning)) << c.output;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.warning.empty() ? 0 : 1) << run.err;
+    std::filesystem::remove(dir.file(c.output));
+  }
+  // A name given is taken as it is; an empty one keeps the viewer's.
+  ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("vuex"), "--viewer", viewer, "--name", "VUEX"}).status, 0);
+  EXPECT_TRUE(contains(pack({"info", dir.file("vuex")}).out, "name: VUEX\n"));
+  ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("kept"), "--viewer", viewer, "--name", ""}).status, 0);
+  EXPECT_TRUE(contains(pack({"info", dir.file("kept")}).out, "name: NEWSDOC1\n"));
+}
+
+// --options as build and patch store it: with the "." that marks a document
+// build, and in upper case, as the program reads its command line.
+TEST(VuexPackBuild, OptionsKeepTheDocumentBuildsMark) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("doc.txt"), "a\n");
+  struct Case {
+    std::string given, stored;
+  } cases[] = {
+      {"/MONO", ". /MONO"},
+      {"", "."},
+      {"/mono /plpt2:", ". /MONO /PLPT2:"},
+      {"  /MONO   /-I ", ". /MONO /-I"},
+      {"/MONO .", "/MONO ."},  // a mark given stays where it is
+      {". /1 /2 /3 /4 /5 /6", ". /1 /2 /3 /4 /5 /6"},
+      {"/1 /2 /3 /4 /5 /6", ". /1 /2 /3 /4 /5 /6"},
+      {std::string(23, 'O'), ". " + std::string(23, 'O')},
+  };
+  for (const Case& c : cases) {
+    std::string padded = c.stored + std::string(25 - c.stored.size(), ' ');
+    ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("P"), "--viewer", viewer, "--options", c.given}).status, 0)
+        << c.given;
+    EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), padded) << c.given;
+    ASSERT_EQ(pack({"patch", dir.file("P"), "--options", "/COLOR"}).status, 0);
+    ASSERT_EQ(pack({"patch", dir.file("P"), "--options", c.given}).status, 0) << c.given;
+    EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), padded) << c.given;
+    EXPECT_TRUE(contains(pack({"info", dir.file("P")}).out, "options: " + c.stored + "\n")) << c.given;
+  }
+  std::string before = readBytes(dir.file("P"));
+  PackRun refused = pack({"patch", dir.file("P"), "--options", "/MONO /PLPT2: /DOS /5000"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "vuex-pack: --options \"/MONO /PLPT2: /DOS /5000\" has 24 characters; at most 23 fit beside "
+                         "the \".\" that marks a document build\n");
+  EXPECT_EQ(readBytes(dir.file("P")), before);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ namespace {
 enum class Reading { windows1252, cp437, either };
 
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
-bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// A byte from 0xA0 up is a letter in either set (or a sign that stands where
+// letters stand), as ASCII letters are.
+bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xA0; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(unsigned char c) { return isLetter(c) || isDigit(c); }
 bool isLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }

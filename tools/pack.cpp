@@ -296,6 +296,12 @@ int runBuild(const ParsedOptions& parsed, CommandStreams& streams) {
   checkOutputIsNew(output, textPath, viewerPath);
   BuildProgress progress(output, streams);
   std::string bytes = readFile(textPath);
+  // A text in another character set is looked at as the UTF-8 it becomes:
+  // UTF-16 holds NUL bytes and is still a text.
+  if (readOptions.encoding == Encoding::characterSet) {
+    bytes = aboutFile(fileName(textPath), [&] { return textFromCharacterSet(bytes, readOptions.characterSet); });
+    readOptions.encoding = Encoding::utf8;
+  }
   if (!parsed.flag("binary"))
     if (std::optional<std::string> kind = binaryKind(bytes))
       throw PackError(fileName(textPath) + " looks like " + *kind + ", not a text; --binary binds it anyway");
@@ -389,10 +395,12 @@ BuildName defaultBuildName(const std::string& outputPath) {
   const std::string fallback = compiledDefaults().buildName();
   std::string stem = fs::path(outputPath).stem().string();
   std::string name;
-  bool changed = false;
-  for (unsigned char c : transliteratedName(stem)) {
+  std::string transliterated = transliteratedName(stem);
+  bool changed = transliterated != stem;
+  for (unsigned char c : transliterated) {
     std::string made = buildNameCharacter(c);
-    changed |= made.size() != 1 || (made[0] != c && made[0] != c - 'a' + 'A');
+    char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    changed |= made != std::string(1, upper);
     name += made;
   }
   const std::string quoted = "the output's name \"" + stem + "\"";
@@ -405,11 +413,12 @@ BuildName defaultBuildName(const std::string& outputPath) {
   if (name == kPlainViewerName)
     return {fallback, "the build name stays " + fallback + ": " + quoted + " gives " + kPlainViewerName +
                           ", the name that marks the plain viewer" + another};
-  std::string how;
-  if (changed) how = " in the letters A to Z, digits, - and _ of a program name";
-  if (cut) how += std::string(changed ? " and" : "") + " cut to " + std::to_string(width) + " characters";
-  if (how.empty()) return {name, ""};
-  return {name, "the build name is " + name + ", " + quoted + how + another};
+  const std::string is = "the build name is " + name + ", ";
+  const std::string most = std::to_string(width);
+  if (changed)
+    return {name, is + "made from " + quoted + ": a build name holds A-Z, 0-9, - and _ (at most " + most + ")" + another};
+  if (cut) return {name, is + quoted + " cut to " + most + " characters" + another};
+  return {name, ""};
 }
 
 ViewerFile readViewer(const std::string& path) {
