@@ -55,8 +55,9 @@ unsigned codePageOf(const std::string& name) {
     auto [end, error] = std::from_chars(first, last, value);
     return error == std::errc() && end == last ? base + value : 0;
   };
-  for (auto [prefix, base] : {std::pair<std::string_view, unsigned>{"iso8859", 28590}, {"cp", 0}, {"windows", 0},
-                              {"ibm", 0}})
+  static constexpr std::pair<std::string_view, unsigned> kNumbered[] = {
+      {"iso8859", 28590}, {"cp", 0}, {"windows", 0}, {"ibm", 0}};
+  for (const auto& [prefix, base] : kNumbered)
     if (unsigned page = number(prefix, base)) return page;
   return 0;
 }
@@ -73,11 +74,11 @@ DecodedText decodeCharacterSet(std::string_view bytes, const std::string& name) 
   unsigned page = codePageOf(name);
   auto decode = [&](std::string_view part, std::wstring& wide) {
     if (part.empty()) return true;
-    int length = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, part.data(), static_cast<int>(part.size()), nullptr, 0);
+    int size = static_cast<int>(part.size());
+    int length = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, part.data(), size, nullptr, 0);
     if (length <= 0) return false;
     wide.resize(static_cast<size_t>(length));
-    return MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, part.data(), static_cast<int>(part.size()), wide.data(),
-                               length) == length;
+    return MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, part.data(), size, wide.data(), length) == length;
   };
   std::wstring wide;
   if (knowsCharacterSet(name) && decode(bytes, wide)) {
