@@ -117,12 +117,22 @@ void handleLine(ConsoleServices& console, SettingsTargets targets, const std::st
   if (tooLong || !applyRecord(targets.settings, targets.colors, line)) reportInvalidRecord(console, line, tooLong);
 }
 
-// The three places of a settings file, in the order they are looked at.
-std::vector<std::string> settingsFilePlaces(FileServices& files) {
+// A place of a settings file: its name as the user is shown it, and the
+// host file it leads to.
+struct SettingsPlace {
+  std::string name;
+  HostName host;
+};
+
+// The three places of a settings file, in the order they are looked at. The
+// program's own folder is taken by its host path; its MS-DOS form is only shown.
+std::vector<SettingsPlace> settingsFilePlaces(FileServices& files) {
   std::string programPath = files.programPath();
   size_t lastBackslash = programPath.rfind('\\');
   std::string programDirectory = lastBackslash == std::string::npos ? "" : programPath.substr(0, lastBackslash + 1);
-  return {"C:\\VUEX.INI", "VUEX.INI", programDirectory + "VUEX.INI"};
+  return {{"C:\\VUEX.INI", files.resolveName("C:\\VUEX.INI")},
+          {"VUEX.INI", files.resolveName("VUEX.INI")},
+          {programDirectory + "VUEX.INI", files.resolveInProgramFolder("VUEX.INI")}};
 }
 
 // The name with its drive and directory, so that the user can find the file.
@@ -131,6 +141,28 @@ std::string fullName(FileServices& files, const std::string& name) {
   std::string directory = files.currentDirectory("");
   if (directory.empty() || directory.back() != '\\') directory += '\\';
   return files.currentDrive() + ":" + directory + name;
+}
+
+// Why a settings file someone else could have written or swapped is not read.
+std::string distrustReason(Distrust distrust) {
+  switch (distrust) {
+    case Distrust::link:
+      return "it is reached through someone else's link";
+    case Distrust::folder:
+      return "it lies in a folder that others may write";
+    case Distrust::linkedFolder:
+      return "it is reached through a folder that others may write";
+    default:
+      return "not owned by you or writable by others";
+  }
+}
+
+// Files equal but for case all match the name; none is chosen for the user.
+std::string rivalsReason(std::vector<std::string> rivals) {
+  std::sort(rivals.begin(), rivals.end());
+  std::string reason = "it could mean " + rivals.front();
+  for (size_t i = 1; i < rivals.size(); ++i) reason += (i + 1 == rivals.size() ? " or " : ", ") + rivals[i];
+  return reason;
 }
 
 void readRecords(ConsoleServices& console, SettingsTargets targets, const std::string& bytes) {
@@ -175,18 +207,22 @@ void chooseColorSet(const Settings& settings, ColorScheme& colors) {
 }
 
 void readSettingsFile(FileServices& files, ConsoleServices& console, Settings& settings, ColorScheme& colors) {
-  for (const std::string& name : settingsFilePlaces(files)) {
-    if (files.fileExists(name) == 0) continue;
-    // Only a plain file is read: a pipe or a device could block or never end.
-    HostFileContents file = readPlainHostFile(files.hostPath(name), kLargestSettingsFile);
-    if (file.plainFile && !file.trusted) {
-      console.printText("Ignoring " + fullName(files, name) + ": not owned by you or writable by others", true);
+  for (const SettingsPlace& place : settingsFilePlaces(files)) {
+    if (!place.host.rivals.empty()) {
+      console.printText("Ignoring " + fullName(files, place.name) + ": " + rivalsReason(place.host.rivals), true);
       continue;
     }
-    console.printText("Using " + name + "...", true);
-    if (!file.opened) return;
+    if (place.host.path.empty()) continue;
+    // Only a plain file is read: a pipe or a device could block or never end.
+    HostFileContents file = readPlainHostFile(place.host.path, kLargestSettingsFile);
+    if (!file.opened || file.directory) continue;
+    if (file.plainFile && file.distrust != Distrust::none) {
+      console.printText("Ignoring " + fullName(files, place.name) + ": " + distrustReason(file.distrust), true);
+      continue;
+    }
+    console.printText("Using " + place.name + "...", true);
     readRecords(console, {settings, colors}, file.bytes);
-    if (file.tooLarge) console.printText("Skipped the rest of " + name + ": it is larger than 64 KiB", true);
+    if (file.tooLarge) console.printText("Skipped the rest of " + place.name + ": it is larger than 64 KiB", true);
     return;
   }
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "app/program_start.h"
@@ -47,13 +48,9 @@ struct SettingsFixture {
     std::ofstream(root / relative, std::ios::binary) << bytes;
   }
 
-  // The program's directory as drive C: sees it: programPath names the
-  // program file by its full host path.
-  fs::path programDirectory() {
-    fs::path directory = fs::path(files.programHostPath()).parent_path().relative_path();
-    fs::create_directories(root / directory);
-    return directory;
-  }
+  // The program's own folder, relative to drive C:. It is used by its host
+  // path; programPath shows it in MS-DOS form.
+  fs::path programDirectory() { return fs::path(files.programHostPath()).parent_path().lexically_relative(root); }
   std::string programDirectoryName() {
     std::string path = files.programPath();
     return path.substr(0, path.rfind('\\') + 1);
@@ -331,6 +328,203 @@ TEST(ReadSettingsFile, TrustAsAnOrdinaryUser) {
   }
 #endif
 }
+
+// ---- which file is the settings file ----
+
+// A name that only looks like VUEX.INI is another file, in every place: an
+// editor's backup or a file renamed to switch the settings off is never read.
+TEST(ReadSettingsFile, LookAlikesAreNeverRead) {
+  std::vector<std::string> lookAlikes = {"VUEX.INI~", "vuex.ini.disabled", "vuex.initial", "vuex.ini.bak",
+                                         "VUEX.IN", "VUEX", "old.VUEX.INI"};
+#ifndef _WIN32
+  lookAlikes.push_back("VUEX.INI.");  // Windows drops a trailing full stop
+#endif
+  for (bool realOneInProgramFolder : {false, true}) {
+    for (const std::string& lookAlike : lookAlikes) {
+      SettingsFixture run;
+      for (const fs::path& folder : {fs::path(), fs::path("WORK"), run.programDirectory()})
+        run.write(folder / lookAlike, "PORT=LOOKALIKE\r\nBAD RECORD\r\n");
+      if (realOneInProgramFolder) run.write(run.programDirectory() / "vuex.ini", "PORT=REAL\r\n");
+      readOptions(run.program);
+      EXPECT_EQ(run.program.settings.printerPort, realOneInProgramFolder ? "REAL" : "LPT1:") << lookAlike;
+      std::string expected = realOneInProgramFolder ? "Using " + run.programDirectoryName() + "VUEX.INI...\n" : "";
+      EXPECT_EQ(run.terminal.plainOutput, expected) << lookAlike;
+      EXPECT_EQ(run.terminal.now(), 0.0) << lookAlike;
+    }
+  }
+}
+
+#ifndef _WIN32  // POSIX names may differ in case alone
+
+// Files that differ only in case all stand for VUEX.INI: none is chosen, a
+// line names them, and the next place is looked at.
+TEST(ReadSettingsFile, CaseTwinsAreNamedNotGuessed) {
+  struct Case {
+    std::vector<std::string> twins;
+    std::string named;
+  } cases[] = {
+      {{"VUEX.INI", "vuex.ini"}, "VUEX.INI or vuex.ini"},
+      {{"vuex.ini", "Vuex.Ini", "VUEX.INI"}, "VUEX.INI, Vuex.Ini or vuex.ini"},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture run;
+    for (const std::string& twin : c.twins) run.write(fs::path("WORK") / twin, "PORT=" + twin + "\r\n");
+    run.write(run.programDirectory() / "VUEX.INI", "PORT=PROG\r\n");
+    readOptions(run.program);
+    EXPECT_EQ(run.program.settings.printerPort, "PROG") << c.named;
+    EXPECT_EQ(run.terminal.plainOutput, "Ignoring C:\\WORK\\VUEX.INI: it could mean " + c.named + "\nUsing " +
+                                            run.programDirectoryName() + "VUEX.INI...\n");
+  }
+}
+
+// The program's own folder is its host folder: a sibling whose name differs
+// only in case (and so has the same MS-DOS form) is another folder. Drive C:
+// is the host's root here, as for the program itself, so that the MS-DOS form
+// of the program's path leads through the host's real folders and their twins.
+TEST(ReadSettingsFile, TheProgramFolderIsItsOwnNotATwinSibling) {
+  struct Case {
+    std::vector<std::string> siblings;
+    bool ownFile;  // the program's folder has a VUEX.INI of its own
+  } cases[] = {
+      {{"PD"}, true}, {{"pd"}, true}, {{"PD", "pd"}, true}, {{"PD"}, false}, {{"PD", "pd"}, false},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture run;
+    run.files.setDrive('C', "/");
+    if (run.files.fileExists("C:\\VUEX.INI") != 0)
+      GTEST_SKIP() << "this machine has a VUEX.INI in its root folder";
+    run.files.setCurrentDirectory('C', (run.root / "WORK").string());
+    fs::path own = run.root / "run" / "Pd";
+    fs::create_directories(own);
+    run.files.setProgramHostPath((own / "VIEWER").string());
+    if (c.ownFile) run.write(own.lexically_relative(run.root) / "VUEX.INI", "PORT=OWN\r\n");
+    for (const std::string& sibling : c.siblings) {
+      fs::create_directories(run.root / "run" / sibling);
+      run.write(fs::path("run") / sibling / "VUEX.INI", "PORT=" + sibling + "\r\n");
+    }
+    readOptions(run.program);
+    std::string label = c.siblings.back() + (c.ownFile ? " beside own file" : " alone");
+    EXPECT_EQ(run.program.settings.printerPort, c.ownFile ? "OWN" : "LPT1:") << label;
+    std::string shown = run.programDirectoryName() + "VUEX.INI";
+    EXPECT_NE(shown.find("\\RUN\\PD\\VUEX.INI"), std::string::npos) << shown;
+    EXPECT_EQ(run.terminal.plainOutput, c.ownFile ? "Using " + shown + "...\n" : "") << label;
+  }
+}
+
+// ---- links and folders that someone else may change ----
+
+// A settings file is judged with the links that lead to it and the folders
+// that it and they lie in: what another user could put or swap there is
+// ignored with a line, and the program's own file is read instead.
+struct TrustCase {
+  const char* what;
+  mode_t workMode;    // the working directory, where VUEX.INI is looked at
+  uid_t workOwner;    // kMe: the user running the test
+  enum { file, link, chain } kind;
+  uid_t linkOwner;    // of the link in the working directory
+  mode_t targetMode;  // the folder the file lies in (for a link or chain)
+  const char* ignoredBecause;  // nullptr: the file is read
+};
+
+constexpr uid_t kMe = static_cast<uid_t>(-1);
+
+// WORK/VUEX.INI is the file itself, or a link (or a link to a link in HOP)
+// to TARGET/mail, a private file of the user's.
+void plantSettingsFile(SettingsFixture& run, const TrustCase& c, uid_t other) {
+  auto owner = [other](uid_t uid) { return uid == kMe ? geteuid() : uid == 0 ? 0 : other; };
+  fs::create_directories(run.root / "TARGET");
+  fs::create_directories(run.root / "HOP");
+  run.write("TARGET/mail", "PORT=MAIL\r\n");
+  ASSERT_EQ(chmod((run.root / "TARGET" / "mail").c_str(), 0600), 0);
+  fs::path entry = run.root / "WORK" / "VUEX.INI";
+  if (c.kind == TrustCase::file) {
+    run.write("WORK/VUEX.INI", "PORT=MAIL\r\n");
+  } else if (c.kind == TrustCase::link) {
+    fs::create_symlink("../TARGET/mail", entry);
+  } else {
+    fs::create_symlink(run.root / "HOP" / "next", entry);
+    fs::create_symlink("../TARGET/mail", run.root / "HOP" / "next");
+  }
+  if (c.kind != TrustCase::file) {
+    ASSERT_EQ(lchown(entry.c_str(), owner(c.linkOwner), -1), 0) << c.what;
+  }
+  if (c.kind == TrustCase::chain) {
+    ASSERT_EQ(lchown((run.root / "HOP" / "next").c_str(), other, -1), 0) << c.what;
+  }
+  ASSERT_EQ(chmod((run.root / "TARGET").c_str(), c.targetMode), 0);
+  ASSERT_EQ(chown((run.root / "WORK").c_str(), owner(c.workOwner), -1), 0);
+  ASSERT_EQ(chmod((run.root / "WORK").c_str(), c.workMode), 0);
+}
+
+void expectTrustCase(const TrustCase& c, uid_t other) {
+  SettingsFixture run;
+  run.write(run.programDirectory() / "VUEX.INI", "PORT=PROG\r\n");
+  plantSettingsFile(run, c, other);
+  if (::testing::Test::HasFatalFailure()) return;
+  readOptions(run.program);
+  std::string expected = c.ignoredBecause == nullptr ? "Using VUEX.INI...\n"
+                                                     : "Ignoring C:\\WORK\\VUEX.INI: " + std::string(c.ignoredBecause) +
+                                                           "\nUsing " + run.programDirectoryName() + "VUEX.INI...\n";
+  EXPECT_EQ(run.program.settings.printerPort, c.ignoredBecause == nullptr ? "MAIL" : "PROG") << c.what;
+  EXPECT_EQ(run.terminal.plainOutput, expected) << c.what;
+}
+
+constexpr const char* kWritableFolder = "it lies in a folder that others may write";
+constexpr const char* kThroughWritableFolder = "it is reached through a folder that others may write";
+constexpr const char* kOthersLink = "it is reached through someone else's link";
+
+// Folders others may write, with and without the sticky bit: needs no other user.
+TEST(ReadSettingsFile, FoldersThatOthersMayWrite) {
+  const TrustCase cases[] = {
+      {"file in a private folder", 0700, kMe, TrustCase::file, kMe, 0755, nullptr},
+      {"file in a folder all may write", 0777, kMe, TrustCase::file, kMe, 0755, kWritableFolder},
+      {"file in a folder the group may write", 0775, kMe, TrustCase::file, kMe, 0755, kWritableFolder},
+      {"file in a sticky shared folder", 01777, kMe, TrustCase::file, kMe, 0755, nullptr},
+      {"own link in a sticky shared folder", 01777, kMe, TrustCase::link, kMe, 0755, nullptr},
+      {"own link in a folder all may write", 0777, kMe, TrustCase::link, kMe, 0755, kWritableFolder},
+      {"own link into a folder all may write", 0755, kMe, TrustCase::link, kMe, 0777, kThroughWritableFolder},
+      {"own link into a sticky shared folder", 0755, kMe, TrustCase::link, kMe, 01777, nullptr},
+  };
+  for (const TrustCase& c : cases) expectTrustCase(c, geteuid());
+}
+
+// Links and folders of another owner: as root, links and folders are given
+// to another user's id.
+TEST(ReadSettingsFile, LinksAndFoldersOfOtherOwners) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give links and folders another owner";
+  const uid_t other = 12345;
+  const TrustCase cases[] = {
+      {"another's link to one's own file", 0755, kMe, TrustCase::link, other, 0755, kOthersLink},
+      {"another's link in a sticky shared folder", 01777, kMe, TrustCase::link, other, 0755, kOthersLink},
+      {"root's link", 0755, kMe, TrustCase::link, 0, 0755, nullptr},
+      {"own link to another's link", 0755, kMe, TrustCase::chain, kMe, 0755, kOthersLink},
+      {"file in another's folder", 0755, other, TrustCase::file, kMe, 0755, kWritableFolder},
+      {"file in another's sticky folder", 01777, other, TrustCase::file, kMe, 0755, nullptr},
+  };
+  for (const TrustCase& c : cases) expectTrustCase(c, other);
+}
+
+// As two users: nobody plants a link to root's private file in a sticky
+// shared folder; root's viewer started there does not read it.
+TEST(ReadSettingsFile, APlantedLinkAsTwoUsers) {
+  VUEX_NEED_OTHER_USER(attacker);
+  SettingsFixture run;
+  run.write(run.programDirectory() / "VUEX.INI", "PORT=PROG\r\n");
+  fs::create_directories(run.root / "PRIVATE");
+  run.write("PRIVATE/mail", "PORT=MAIL\r\nINITT=/027\r\n");
+  ASSERT_EQ(chmod((run.root / "PRIVATE" / "mail").c_str(), 0600), 0);
+  ASSERT_EQ(chmod((run.root / "WORK").c_str(), 01777), 0);
+  fs::path planted = run.root / "WORK" / "VUEX.INI";
+  fs::path victimFile = run.root / "PRIVATE" / "mail";
+  ASSERT_EQ(testing::runAs(*attacker, [&] { return symlink(victimFile.c_str(), planted.c_str()) == 0 ? 0 : 1; }), 0);
+  readOptions(run.program);
+  EXPECT_EQ(run.program.settings.printerPort, "PROG");
+  EXPECT_EQ(run.program.settings.initNarrow, "");
+  EXPECT_EQ(run.terminal.plainOutput, "Ignoring C:\\WORK\\VUEX.INI: " + std::string(kOthersLink) + "\nUsing " +
+                                          run.programDirectoryName() + "VUEX.INI...\n");
+}
+
+#endif  // _WIN32
 
 // Only the first 64 KiB of records count, however large the file; one line
 // says the rest was skipped.

@@ -3,17 +3,24 @@
 #include "tools/pack.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "app/defaults_block.h"
+#include "tests/fixtures/fifo_reader.h"
 #include "tests/fixtures/pack_run.h"
 #include "tests/fixtures/program_files.h"
 
@@ -25,8 +32,10 @@ using testing::littleEndian;
 using testing::readBytes;
 using testing::writeBytes;
 
+using testing::FifoReader;
 using testing::PackRun;
 using testing::contains;
+using testing::fileKind;
 using testing::pack;
 
 unsigned modeOf(const std::string& path) {
@@ -474,6 +483,153 @@ TEST(VuexPackEmblem, MakesALogoBlockTheBuilderTakes) {
   EXPECT_EQ(bad.err, "vuex-pack: " + dir.file("bad.txt") + ": line 2: a glyph row has 1 characters; 8 expected\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("BAD.ADD")));
   EXPECT_EQ(pack({"emblem", dir.file("one.txt")}).status, 2);
+}
+
+// The commands that write a file at -o, each ready for "-o OUTPUT", and the
+// bytes each writes into a regular file.
+struct OutputWriter {
+  std::string command;
+  std::vector<std::string> args;
+  std::string bytes;
+};
+
+std::vector<OutputWriter> outputWriters(const TempDir& dir) {
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("doc.txt"), "one\ntwo\n");
+  writeBytes(dir.file("eye.txt"), defaultEmblemDrawing());
+  std::vector<OutputWriter> writers = {
+      {"build", {"build", dir.file("doc.txt"), "--viewer", viewer}, ""},
+      {"emblem", {"emblem", dir.file("eye.txt")}, ""},
+      {"extract", {"extract", dir.file("P")}, ""},
+  };
+  EXPECT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("P"), "--viewer", viewer}).status, 0);
+  for (OutputWriter& writer : writers) {
+    std::vector<std::string> args = writer.args;
+    args.insert(args.end(), {"-o", dir.file("regular")});
+    EXPECT_EQ(pack(args).status, 0) << writer.command;
+    writer.bytes = readBytes(dir.file("regular"));
+  }
+  return writers;
+}
+
+PackRun packTo(const OutputWriter& writer, const std::string& output) {
+  std::vector<std::string> args = writer.args;
+  args.insert(args.end(), {"-o", output});
+  return pack(args);
+}
+
+// Names that start with a full stop: the temporary files of a write.
+std::vector<std::string> hiddenFiles(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().string());
+  return names;
+}
+
+TEST(VuexPackOutput, AFifoIsWrittenIntoAndStaysAFifo) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", dir.file("to-fifo"));
+  for (const OutputWriter& writer : outputWriters(dir)) {
+    for (const char* name : {"fifo", "to-fifo"}) {
+      FifoReader reader(dir.file("fifo"));
+      PackRun run = packTo(writer, dir.file(name));
+      EXPECT_EQ(run.status, 0) << writer.command << " -o " << name << ": " << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(reader.bytes(), writer.bytes) << writer.command << " -o " << name;
+    }
+    EXPECT_EQ(fileKind(dir.file("fifo")), 'p') << writer.command;
+    EXPECT_EQ(fileKind(dir.file("to-fifo")), 'l') << writer.command;
+    EXPECT_EQ(modeOf(dir.file("fifo")), 0600u) << writer.command;
+  }
+  EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>());
+}
+
+// A character device of the test's own where it may make one (as root):
+// copies of the machine's null and full devices; else the machine's /dev/null,
+// which a user who is not root cannot replace.
+TEST(VuexPackOutput, ACharacterDeviceIsWrittenIntoAndStaysADevice) {
+  TempDir dir;
+  std::vector<OutputWriter> writers = outputWriters(dir);
+  bool own = mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+             mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+  if (!own && geteuid() == 0) GTEST_SKIP() << "root cannot make a device here: " << std::strerror(errno);
+  if (own) chmod(dir.file("full").c_str(), 0606);  // a mode no write of a file would give
+  std::string null = own ? dir.file("null") : std::string("/dev/null");
+  for (const OutputWriter& writer : writers) {
+    PackRun run = packTo(writer, null);
+    EXPECT_EQ(run.status, 0) << writer.command << ": " << run.err;
+    EXPECT_EQ(fileKind(null), 'c') << writer.command;
+    if (!own) continue;
+    PackRun full = packTo(writer, dir.file("full"));
+    EXPECT_EQ(full.status, 1) << writer.command;
+    EXPECT_EQ(full.err, "vuex-pack: cannot write " + dir.file("full") + ": No space left on device\n");
+    EXPECT_EQ(fileKind(dir.file("full")), 'c') << writer.command;
+    EXPECT_EQ(modeOf(dir.file("full")), 0606u) << writer.command;
+  }
+  EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>());
+}
+
+TEST(VuexPackOutput, ADirectoryASocketOrABlockDeviceIsRefusedAndLeftAlone) {
+  TempDir dir;
+  std::vector<OutputWriter> writers = outputWriters(dir);
+  std::filesystem::create_directory(dir.file("folder"));
+  std::filesystem::create_symlink("folder", dir.file("to-folder"));
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = dir.file("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  struct Case {
+    std::string name;
+    char kind;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"folder", 'd', "it is a directory"},
+      {"to-folder", 'l', "it is a directory"},
+      {"socket", 's', "it is a socket"},
+  };
+  // A block device node is made only to be refused; it is never opened.
+  if (mknod(dir.file("block").c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0)
+    cases.push_back({"block", 'b', "it is a block device"});
+  else
+    std::cout << "[ SKIPPED  ] the block device row: " << std::strerror(errno) << "\n";
+  for (const OutputWriter& writer : writers) {
+    for (const Case& c : cases) {
+      PackRun run = packTo(writer, dir.file(c.name));
+      EXPECT_EQ(run.status, 1) << writer.command << " -o " << c.name;
+      EXPECT_EQ(run.err, "vuex-pack: cannot write " + dir.file(c.name) + ": " + c.reason + "\n");
+      EXPECT_EQ(fileKind(dir.file(c.name)), c.kind) << writer.command << " -o " << c.name;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("folder")));
+  EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>());
+  close(listener);
+}
+
+// A link at -o to a regular file, or to nothing, is replaced by the new file;
+// the file it led to is left as it was.
+TEST(VuexPackOutput, ALinkToAFileIsReplacedNotWrittenThrough) {
+  TempDir dir;
+  std::vector<OutputWriter> writers = outputWriters(dir);
+  for (const OutputWriter& writer : writers) {
+    writeBytes(dir.file("kept"), "kept contents");
+    std::filesystem::remove(dir.file("link"));
+    std::filesystem::remove(dir.file("dangling"));
+    std::filesystem::create_symlink("kept", dir.file("link"));
+    std::filesystem::create_symlink("nowhere", dir.file("dangling"));
+    for (const char* name : {"link", "dangling"}) {
+      PackRun run = packTo(writer, dir.file(name));
+      EXPECT_EQ(run.status, 0) << writer.command << " -o " << name << ": " << run.err;
+      EXPECT_EQ(fileKind(dir.file(name)), 'f') << writer.command << " -o " << name;
+      EXPECT_EQ(readBytes(dir.file(name)), writer.bytes) << writer.command << " -o " << name;
+    }
+    EXPECT_EQ(readBytes(dir.file("kept")), "kept contents") << writer.command;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere"))) << writer.command;
+  }
 }
 
 // Runs a shell command; returns its exit status and standard output.

@@ -167,7 +167,9 @@ void writeProgram(const std::string& path, const ViewerFile& viewer, std::string
 std::string describeProgram(const std::string& path);
 
 // Whole-file I/O. writeFileAtomically writes a temporary file beside path,
-// syncs it and renames it over path, so path is never left half-written.
+// syncs it and renames it over path, so path is never left half-written; on
+// POSIX a FIFO or a character device at path is written into instead, and a
+// directory, a block device or a socket is refused (tools/pack_files.h).
 // A path of "-" reads standard input.
 std::string readFile(const std::string& path);
 // The permission bits mode less the umask: what a new file is given.

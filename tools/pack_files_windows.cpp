@@ -87,6 +87,9 @@ std::string reserveTemporaryFile(const std::string& prefix) {
 
 void removeFile(const std::string& path) { DeleteFileW(widen(path).c_str()); }
 
+// A failed write comes back as an error on Windows already.
+void ignoreWriteSignals() {}
+
 bool standardErrorIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

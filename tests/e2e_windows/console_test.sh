@@ -57,7 +57,11 @@ SCRIPT
 
 side_screen() { tm capture-pane -p -t "$1"; }
 # The colours of every cell (see cells.py): the attribute bytes as each console shows them.
-side_colours() { tm capture-pane -p -e -t "$1" | python3 "$here/cells.py"; }
+side_colours() {
+  local contrast=()
+  [ "$1" = windows ] && contrast=(--contrast)
+  tm capture-pane -p -e -t "$1" | python3 "$here/cells.py" "${contrast[@]}"
+}
 both() { tm send-keys -t linux "$@"; tm send-keys -t windows "$@"; }
 both_literal() { tm send-keys -t linux -l "$1"; tm send-keys -t windows -l "$1"; }
 _same_screens() {
