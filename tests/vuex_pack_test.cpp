@@ -498,7 +498,7 @@ std::vector<OutputWriter> outputWriters(const TempDir& dir) {
   writeBytes(dir.file("doc.txt"), "one\ntwo\n");
   writeBytes(dir.file("eye.txt"), defaultEmblemDrawing());
   std::vector<OutputWriter> writers = {
-      {"build", {"build", dir.file("doc.txt"), "--viewer", viewer}, ""},
+      {"build", {"build", dir.file("doc.txt"), "--viewer", viewer, "--name", "DOC"}, ""},  // not the output's name
       {"emblem", {"emblem", dir.file("eye.txt")}, ""},
       {"extract", {"extract", dir.file("P")}, ""},
   };
