@@ -49,17 +49,25 @@ the program OUTPUT.
       --target T      linux: that default viewer; windows: vuex.exe beside
                       vuex-pack or the installed viewer, or in the build tree's
                       build-win/bin
-      --name TEXT     build name, at most 8 characters (VUEX: the plain viewer)
+      --name TEXT     build name, at most 8 characters (default: the
+                      output's name without its extension, in capitals and
+                      cut to 8, never VUEX; VUEX: the plain viewer; "" keeps
+                      the viewer's)
       --title TEXT    document title, at most 30 characters (default: the
-                      text's file name; "" keeps the viewer's)
+                      text's file name, for standard input the output's; ""
+                      keeps the viewer's)
       --date TEXT     date text, at most 14 characters (default: the text's
                       date as MM/DD/YY; "" keeps the viewer's)
-      --options TEXT  default options, at most 25 characters, e.g.
-                      "/MONO /PLPT2:"
+      --options TEXT  default options, at most 23 characters, e.g.
+                      "/MONO /PLPT2:", stored in capitals after the "." that
+                      marks a document build (default: the viewer's)
       --logo FILE     logo block in the EMBLEM.ADD format (default: the VUEX
                       emblem)
       --encoding E    auto: UTF-8 when the text is valid UTF-8, else code
-                      page 437; utf-8: UTF-8 only; cp437: the bytes as they are
+                      page 437, with a warning when it looks Windows-1252;
+                      utf-8: UTF-8 only; cp437: the bytes as they are; or
+                      any character set iconv knows (cp1252, latin1,
+                      iso-8859-15, cp850, koi8-r, ...), read into UTF-8
       --tabs N        expand tabs to stops of N columns (default 8; 0 keeps
                       them)
       --unmappable M  a character that code page 437 lacks: translit (default)
@@ -69,10 +77,9 @@ the program OUTPUT.
                       MZ) instead of refusing it
   -h, --help          show this help
 
-Other fields keep the viewer's values. A line ends at CR LF, LF or CR; a
-trailing byte 26 and a UTF-8 byte order mark are dropped. At most 16000
-lines. What was changed is reported on standard error; a long build shows
-its progress there when it is a terminal.
+A line ends at CR LF, LF or CR; a trailing byte 26 and a UTF-8 byte order
+mark are dropped. At most 16000 lines. What was changed is reported on
+standard error; a long build shows its progress there when it is a terminal.
 )",
        runBuild},
       {"info", "FILE", {},
@@ -93,7 +100,8 @@ patch.
       --name TEXT     build name, at most 8 characters
       --title TEXT    document title, at most 30 characters
       --date TEXT     date text, at most 14 characters
-      --options TEXT  default options, at most 25 characters
+      --options TEXT  default options, at most 23 characters, stored in
+                      capitals after the "." that marks a document build
   -h, --help          show this help
 )",
        runPatch},
