@@ -240,7 +240,7 @@ TEST(PeBinding, ASignedViewerGivesAnUnsignedProgramWithItsChecksum) {
   testing::writeBytes(dir.file("vuex.exe"), viewerBytes);
   pack::ViewerFile viewer = pack::readViewer(dir.file("vuex.exe"));
   ASSERT_EQ(viewer.imageEnd, 4096);
-  pack::FieldValues values{std::nullopt, "Signed", "12/20/26", std::nullopt};
+  pack::FieldValues values{"SIGNED", "Signed", "12/20/26", std::nullopt};
   std::vector<std::string> lines = {"first", "second line"};
   std::string program = pack::buildProgram(viewer, pack::defaultLogoBlock(), lines, values);
   EXPECT_EQ(certificateEntry(program), std::string(8, '\0'));
@@ -251,9 +251,10 @@ TEST(PeBinding, ASignedViewerGivesAnUnsignedProgramWithItsChecksum) {
   // The build command writes the same bytes.
   testing::writeBytes(dir.file("doc.txt"), "first\nsecond line\n");
   testing::PackRun run = testing::pack({"build", dir.file("doc.txt"), "-o", dir.file("DOC.EXE"), "--viewer",
-                                        dir.file("vuex.exe"), "--title", "Signed", "--date", "12/20/26"});
+                                        dir.file("vuex.exe"), "--name", "SIGNED", "--title", "Signed", "--date",
+                                        "12/20/26"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(testing::readBytes(dir.file("DOC.EXE")), program);
+  EXPECT_TRUE(testing::readBytes(dir.file("DOC.EXE")) == program) << "build and buildProgram differ";
 }
 
 TEST(PePatch, SaysThatASignatureNoLongerMatchesAndMakesTheChecksumAnew) {
