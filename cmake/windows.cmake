@@ -13,6 +13,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 include(${CMAKE_SOURCE_DIR}/cmake/libraries.cmake)
 vuex_add_libraries(WINDOWS)
+target_compile_definitions(pack PRIVATE VUEX_VERSION="${PROJECT_VERSION}")
 target_link_libraries(output PUBLIC winspool)
 
 # Version information and the icon (resources/windows) of one program, made

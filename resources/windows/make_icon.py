@@ -7,9 +7,12 @@ here pixel by pixel (16x16 and 32x32, 32-bit colour with alpha), so the icon
 is this script's output and nothing else. Run it again after a change:
 
     python3 resources/windows/make_icon.py
+
+With --check it writes nothing and exits 1 when vuex.ico is not its drawing.
 """
 import os
 import struct
+import sys
 
 # The PC colours the viewer uses, as (red, green, blue).
 BLACK = (0, 0, 0)
@@ -67,7 +70,17 @@ def icon_file(sizes):
     return out + b"".join(images)
 
 
+def main():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "vuex.ico")
+    drawn = icon_file([16, 32])
+    if sys.argv[1:] == ["--check"]:
+        with open(path, "rb") as f:
+            if f.read() != drawn:
+                sys.exit(path + " is not what make_icon.py draws; run it again")
+        return
+    with open(path, "wb") as f:
+        f.write(drawn)
+
+
 if __name__ == "__main__":
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "vuex.ico"), "wb") as f:
-        f.write(icon_file([16, 32]))
+    main()
