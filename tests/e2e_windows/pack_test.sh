@@ -64,7 +64,8 @@ pass "vuex-pack.exe --target linux refuses without a Linux viewer and binds the 
 
 # A Windows program named without .exe: a warning from either builder, the program written all the same.
 warning="is a Windows program, and its name does not end in .exe: cmd.exe does not run it by that name"
-pack build lf.txt -o notes-win --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" >/dev/null || fail "build -o notes-win"
+pack build lf.txt -o notes-win --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" >/dev/null ||
+  fail "build -o notes-win"
 grep -qF "vuex-pack: warning: notes-win $warning" "$E2E_DIR/err.txt" || fail "vuex-pack.exe: $(cat "$E2E_DIR/err.txt")"
 "$linux_bin/vuex-pack" build "$E2E_DIR/lf.txt" -o "$E2E_DIR/notes-win2" --viewer "$windows_bin/vuex.exe" \
   --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" || fail "the Linux builder -o notes-win2"
