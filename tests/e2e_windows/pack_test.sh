@@ -47,28 +47,28 @@ expect_eq "$(pack --version | tr -d '\r')" "$("$linux_bin/vuex-pack" --version)"
 pass "vuex-pack.exe --help points to the README, --version as on Linux"
 
 # --target linux: without a Linux viewer beside it, a refusal naming --viewer; with one, a Linux program.
-pack build lf.txt -o notes --target linux --title Notes --date 12/20/26 >/dev/null 2>"$E2E_DIR/err.txt"
+pack build lf.txt -o notes --target linux --name NOTES --title Notes --date 12/20/26 >/dev/null 2>"$E2E_DIR/err.txt"
 expect_eq "$?" 1 "status of --target linux without a Linux viewer"
 refusal=$(tr -d '\r' <"$E2E_DIR/err.txt")
 grep -q "^vuex-pack: cannot find the Linux viewer vuex (no .*); name it with --viewer FILE$" <<<"$refusal" ||
   fail "--target linux without a Linux viewer: $refusal"
 [ ! -e "$E2E_DIR/notes" ] || fail "--target linux wrote a program without a viewer"
 cp "$linux_bin/vuex" "$E2E_DIR/vuex"
-pack build lf.txt -o notes --target linux --title Notes --date 12/20/26 >/dev/null 2>"$E2E_DIR/err.txt" ||
+pack build lf.txt -o notes --target linux --name NOTES --title Notes --date 12/20/26 >/dev/null 2>"$E2E_DIR/err.txt" ||
   fail "--target linux beside a Linux viewer: $(cat "$E2E_DIR/err.txt")"
 [ ! -s "$E2E_DIR/err.txt" ] || fail "--target linux warned: $(cat "$E2E_DIR/err.txt")"
-"$linux_bin/vuex-pack" build "$E2E_DIR/lf.txt" -o "$E2E_DIR/notes-linux" --viewer "$linux_bin/vuex" --title Notes \
-  --date 12/20/26 2>/dev/null || fail "the Linux builder failed"
+"$linux_bin/vuex-pack" build "$E2E_DIR/lf.txt" -o "$E2E_DIR/notes-linux" --viewer "$linux_bin/vuex" --name NOTES \
+  --title Notes --date 12/20/26 2>/dev/null || fail "the Linux builder failed"
 cmp -s "$E2E_DIR/notes" "$E2E_DIR/notes-linux" || fail "--target linux bound another program than the Linux builder"
 pass "vuex-pack.exe --target linux refuses without a Linux viewer and binds the one beside it"
 
 # A Windows program named without .exe: a warning from either builder, the program written all the same.
 warning="is a Windows program, and its name does not end in .exe: cmd.exe does not run it by that name"
-pack build lf.txt -o notes-win --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" >/dev/null ||
+pack build lf.txt -o notes-win --name NOTES --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" >/dev/null ||
   fail "build -o notes-win"
 grep -qF "vuex-pack: warning: notes-win $warning" "$E2E_DIR/err.txt" || fail "vuex-pack.exe: $(cat "$E2E_DIR/err.txt")"
 "$linux_bin/vuex-pack" build "$E2E_DIR/lf.txt" -o "$E2E_DIR/notes-win2" --viewer "$windows_bin/vuex.exe" \
-  --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" || fail "the Linux builder -o notes-win2"
+  --name NOTES --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" || fail "the Linux builder -o notes-win2"
 grep -qF "vuex-pack: warning: $E2E_DIR/notes-win2 $warning" "$E2E_DIR/err.txt" ||
   fail "the Linux builder: $(cat "$E2E_DIR/err.txt")"
 cmp -s "$E2E_DIR/notes-win" "$E2E_DIR/notes-win2" || fail "the two builders bound different programs"
