@@ -40,6 +40,13 @@ cmp -s "$E2E_DIR/out.txt" "$E2E_DIR/lf.txt" || fail "extract --line-ends lf: $(o
 cmp -s "$E2E_DIR/out.txt" "$E2E_DIR/lf.txt" || fail "the Linux extract: $(od -c "$E2E_DIR/out.txt")"
 pass "vuex-pack.exe builds, reads and extracts in a folder beyond the ANSI code page, CR LF by default"
 
+# Standard output takes a block's bytes as they are: byte 10 stays one byte.
+{ echo "code 10"; for _ in $(seq 16); do echo "....#.#."; done; echo "text 10"; } >"$E2E_DIR/ten.txt"
+pack emblem ten.txt -o - >"$E2E_DIR/ten.win"
+"$linux_bin/vuex-pack" emblem "$E2E_DIR/ten.txt" -o - >"$E2E_DIR/ten.linux"
+cmp -s "$E2E_DIR/ten.win" "$E2E_DIR/ten.linux" || fail "emblem -o - changed the block: $(od -c "$E2E_DIR/ten.win")"
+pass "vuex-pack.exe emblem -o - writes the block's bytes as they are"
+
 help=$(pack --help | tr -d '\r')
 grep -q "VUEX's README.md tells" <<<"$help" || fail "vuex-pack.exe --help: $help"
 grep -q "man vuex-pack" <<<"$help" && fail "vuex-pack.exe --help points to man: $help"
