@@ -3,7 +3,8 @@
 # ANSI code page, `info` reads the .exe, `extract` gives the lines back with
 # CR LF, and the bound program shows them; --target linux finds the Linux
 # viewer or says how to name it; a Windows program named without .exe is
-# warned of by both builders; the help points to the README.
+# warned of by both builders; emblem -o - keeps its bytes; the help points to
+# the README.
 # Usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
 set -u
