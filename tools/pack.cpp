@@ -374,6 +374,7 @@ int runBuild(const ParsedOptions& parsed, CommandStreams& streams) {
   progress.finish();
   if (!nameWarning.empty()) streams.err << "vuex-pack: warning: " << nameWarning << "\n";
   warnAbout(text, textPath, streams.err);
+  streams.err << programNameWarning(output, viewer.bytes);
   return 0;
 }
 
@@ -411,8 +412,12 @@ int runEmblem(const ParsedOptions& parsed, CommandStreams& streams) {
   const std::string& drawingPath = parsed.files[0];
   std::string drawing = readFile(drawingPath);
   std::string block = aboutFile(fileName(drawingPath), [&] { return logoBlockFromDrawing(drawing); });
-  if (output == "-") streams.out << block;
-  else writeFileAtomically(output, block, lessUmask(kDataMode));
+  if (output != "-") {
+    writeFileAtomically(output, block, lessUmask(kDataMode));
+    return 0;
+  }
+  binaryStandardOutput();
+  streams.out << block;
   return 0;
 }
 
