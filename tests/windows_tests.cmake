@@ -8,7 +8,7 @@ foreach(test ${VUEX_POSIX_ONLY_TESTS})
   list(REMOVE_ITEM WINDOWS_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${test})
 endforeach()
 add_executable(unit_tests ${WINDOWS_TEST_SOURCES})
-target_link_libraries(unit_tests PRIVATE app pack gtest gtest_main version)
+target_link_libraries(unit_tests PRIVATE vuex_core pack gtest gtest_main version)
 target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin" VUEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               VUEX_VERSION="${PROJECT_VERSION}")
 # The checked-in icon is the drawing of its script.
