@@ -141,6 +141,31 @@ std::optional<int64_t> elfImageEnd(const ByteReader& read, int64_t fileSize, std
   return static_cast<int64_t>(end);
 }
 
+constexpr uint64_t kLoadSegment = 1;
+
+// The file offset of a virtual address, through the loadable segment whose
+// file bytes hold it.
+std::optional<int64_t> elfFileOffset(const ByteReader& read, int64_t fileSize, std::string_view header,
+                                     uint64_t address) {
+  std::optional<ElfLayout> elf = elfLayout(header);
+  if (!elf || elf->phnum == 0 || elf->phentsize < (elf->is64 ? 56u : 32u)) return std::nullopt;
+  std::optional<std::string> table = readTable(read, fileSize, elf->phoff, elf->phentsize, elf->phnum);
+  if (!table) return std::nullopt;
+  int w = elf->is64 ? 8 : 4;
+  for (uint64_t i = 0; i < elf->phnum; ++i) {
+    size_t at = i * elf->phentsize;
+    if (bigOrLittle(*table, at, 4, elf->little) != kLoadSegment) continue;
+    uint64_t offset = bigOrLittle(*table, at + (elf->is64 ? 8 : 4), w, elf->little);
+    uint64_t vaddr = bigOrLittle(*table, at + (elf->is64 ? 16 : 8), w, elf->little);
+    uint64_t filesz = bigOrLittle(*table, at + (elf->is64 ? 32 : 16), w, elf->little);
+    if (address < vaddr || address - vaddr >= filesz) continue;
+    uint64_t found = offset + (address - vaddr);
+    if (found >= static_cast<uint64_t>(fileSize)) return std::nullopt;
+    return static_cast<int64_t>(found);
+  }
+  return std::nullopt;
+}
+
 // Exactly count bytes at offset, or nothing when they are not all in the file.
 std::optional<std::string> readWhole(const ByteReader& read, int64_t fileSize, int64_t offset, int64_t count) {
   if (offset < 0 || count < 0 || offset > fileSize || count > fileSize - offset) return std::nullopt;
@@ -198,6 +223,28 @@ std::optional<int64_t> peImageEnd(const ByteReader& read, int64_t fileSize, int6
   return end;
 }
 
+// The file offset of an address relative to the image base, through the
+// section whose raw data holds it.
+std::optional<int64_t> peFileOffset(const ByteReader& read, int64_t fileSize, int64_t peOffset, uint64_t address) {
+  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
+  if (!coff) return std::nullopt;
+  int64_t sectionCount = static_cast<int64_t>(readLittle(*coff, 2, 2));
+  int64_t sectionTable = peOffset + 4 + kCoffHeaderSize + static_cast<int64_t>(readLittle(*coff, 16, 2));
+  std::optional<std::string> sections = readWhole(read, fileSize, sectionTable, sectionCount * kPeSectionEntrySize);
+  if (!sections) return std::nullopt;
+  for (int64_t i = 0; i < sectionCount; ++i) {
+    size_t at = static_cast<size_t>(i * kPeSectionEntrySize);
+    uint64_t virtualAddress = readLittle(*sections, at + 12, 4);
+    uint64_t rawSize = readLittle(*sections, at + 16, 4);
+    uint64_t rawOffset = readLittle(*sections, at + 20, 4);
+    if (address < virtualAddress || address - virtualAddress >= rawSize) continue;
+    uint64_t found = rawOffset + (address - virtualAddress);
+    if (found >= static_cast<uint64_t>(fileSize)) return std::nullopt;
+    return static_cast<int64_t>(found);
+  }
+  return std::nullopt;
+}
+
 // An MZ file: a PE image when its header names a PE header, else an MS-DOS
 // image of the header's page counts.
 std::optional<int64_t> mzHeaderImageEnd(const ByteReader& read, int64_t fileSize, std::string_view header) {
@@ -206,19 +253,37 @@ std::optional<int64_t> mzHeaderImageEnd(const ByteReader& read, int64_t fileSize
   return mzImageEnd(static_cast<uint16_t>(readLittle(header, 2, 2)), static_cast<uint16_t>(readLittle(header, 4, 2)));
 }
 
+// An MZ file's offset of an image address: only a PE image maps addresses.
+std::optional<int64_t> mzHeaderFileOffset(const ByteReader& read, int64_t fileSize, std::string_view header,
+                                          uint64_t address) {
+  if (std::optional<int64_t> pe = peHeaderOffset(read, fileSize, header))
+    return peFileOffset(read, fileSize, *pe, address);
+  return std::nullopt;
+}
+
 // The executable formats a program file can have, told apart by signature
 // and tried in order. The MZ form comes last and takes any file: its
 // signature is not examined.
 struct ImageFormat {
   std::string_view signature;
   std::optional<int64_t> (*end)(const ByteReader& read, int64_t fileSize, std::string_view header);
+  std::optional<int64_t> (*offsetOf)(const ByteReader& read, int64_t fileSize, std::string_view header,
+                                     uint64_t address);
 };
 constexpr ImageFormat kImageFormats[] = {
-    {"\x7f" "ELF", elfImageEnd},
-    {"", mzHeaderImageEnd},
+    {"\x7f" "ELF", elfImageEnd, elfFileOffset},
+    {"", mzHeaderImageEnd, mzHeaderFileOffset},
 };
 
 constexpr size_t kImageHeaderLength = 64;
+
+// A reader of bytes held in memory.
+ByteReader bytesReader(std::string_view fileBytes) {
+  return [fileBytes](int64_t offset, int64_t count) {
+    if (offset < 0 || static_cast<uint64_t>(offset) >= fileBytes.size()) return std::string();
+    return std::string(fileBytes.substr(static_cast<size_t>(offset), static_cast<size_t>(count)));
+  };
+}
 
 }  // namespace
 
@@ -226,8 +291,10 @@ uint64_t readLittle(std::string_view bytes, size_t offset, int count) {
   return bigOrLittle(bytes, offset, count, true);
 }
 
+// Spelled out, as the line table has up to 16001 of them to read at start.
 int32_t readInt32(std::string_view bytes, size_t offset) {
-  return static_cast<int32_t>(static_cast<uint32_t>(readLittle(bytes, offset, 4)));
+  auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])); };
+  return static_cast<int32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
 }
 
 void putLittle(std::string& out, uint64_t value, int count) {
@@ -250,6 +317,8 @@ std::string defaultsClosing(int field) {
 }
 
 std::string compiledDefaultsBytes() { return compiledBytes(0, kDefaultsBlockLength); }
+
+const volatile char* compiledDefaultsLocation() { return vuexDefaultsBlock; }
 
 std::optional<size_t> findDefaultsBlock(std::string_view fileBytes, size_t gap) {
   std::array<std::string, 8> markers;
@@ -277,12 +346,21 @@ std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize) {
   return std::nullopt;
 }
 
+std::optional<int64_t> imageFileOffset(const ByteReader& read, int64_t fileSize, uint64_t address) {
+  std::string header = read(0, kImageHeaderLength);
+  for (const ImageFormat& format : kImageFormats) {
+    if (std::string_view(header).starts_with(format.signature))
+      return format.offsetOf(read, fileSize, header, address);
+  }
+  return std::nullopt;
+}
+
 std::optional<int64_t> imageEnd(std::string_view fileBytes) {
-  ByteReader read = [fileBytes](int64_t offset, int64_t count) {
-    if (offset < 0 || static_cast<uint64_t>(offset) >= fileBytes.size()) return std::string();
-    return std::string(fileBytes.substr(static_cast<size_t>(offset), static_cast<size_t>(count)));
-  };
-  return imageEnd(read, static_cast<int64_t>(fileBytes.size()));
+  return imageEnd(bytesReader(fileBytes), static_cast<int64_t>(fileBytes.size()));
+}
+
+std::optional<int64_t> imageFileOffset(std::string_view fileBytes, uint64_t address) {
+  return imageFileOffset(bytesReader(fileBytes), static_cast<int64_t>(fileBytes.size()), address);
 }
 
 std::string encodeLogoBlock(const LogoBlock& block) {

@@ -48,6 +48,8 @@ std::string defaultsOpening(int field);
 std::string defaultsClosing(int field);
 // The compiled block's bytes.
 std::string compiledDefaultsBytes();
+// Where the compiled block stands in this program's memory.
+const volatile char* compiledDefaultsLocation();
 // The offset of the first block in fileBytes whose markers all stand in place.
 std::optional<size_t> findDefaultsBlock(std::string_view fileBytes, size_t gap = kDefaultsFieldGap);
 
@@ -63,6 +65,14 @@ using ByteReader = std::function<std::string(int64_t offset, int64_t count)>;
 std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize);
 std::optional<int64_t> imageEnd(std::string_view fileBytes);
 int64_t mzImageEnd(uint16_t lastPageBytes, uint16_t pageCount);
+
+// The file offset of the byte that the image holds at an image address: for
+// ELF a virtual address, through the loadable segment that holds it; for PE an
+// address relative to the image base, through the section that holds it.
+// Empty when no segment or section holds it in the file's bytes, for an
+// MS-DOS image, and when the headers are damaged.
+std::optional<int64_t> imageFileOffset(const ByteReader& read, int64_t fileSize, uint64_t address);
+std::optional<int64_t> imageFileOffset(std::string_view fileBytes, uint64_t address);
 
 // ---- The logo block: length, text length T, glyph count G, G records of a
 // code byte and 16 bitmap bytes, then T text bytes.

@@ -279,13 +279,14 @@ void NcursesTerminal::enterFullScreen() {
   if (fullScreen_) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
-  setlocale(LC_ALL, "");
+  setlocale(LC_CTYPE, "");  // wide characters only: no other category is used
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   undo_.clear();
   saveTerminalModes();
   takeSignals();
   startCurses();
   keepNormalScreen();
+  writeWholeUpdates();
   startMouse();
   setUpKeys();
   askForEscapeBeforeAlt();
@@ -375,6 +376,21 @@ void NcursesTerminal::keepNormalScreen() {
   smcup[0] = '\0';
   rmcup[0] = '\0';
   clearok(curscr, TRUE);
+}
+
+// Until ncurses has once been suspended and resumed it flushes its output at
+// every cursor move, so that a page reaches the terminal in one write a row.
+// Suspended and resumed at once (the terminal modes are back before a key is
+// read), it writes each update whole. The screen is blank before and after.
+// The resume would reset the terminal's palette ("oc"): not done at start.
+void NcursesTerminal::writeWholeUpdates() {
+  char* resetPalette = capability("oc");
+  char first = resetPalette ? resetPalette[0] : '\0';
+  if (resetPalette) resetPalette[0] = '\0';
+  endwin();
+  refresh();
+  if (resetPalette) resetPalette[0] = first;
+  keypad(stdscr, TRUE);  // the suspend left keypad mode; only reading keys would restore it
 }
 
 void NcursesTerminal::startMouse() {

@@ -46,6 +46,7 @@ class NcursesTerminal : public Terminal {
   void takeSignals();
   void startCurses();
   void keepNormalScreen();
+  void writeWholeUpdates();
   void startMouse();
   void setUpKeys();
   void askForEscapeBeforeAlt();
