@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 // The defaults block as it is stored in the program file, in one array, so
 // that a patch utility finds and rewrites the fields in place. A NUL byte
@@ -295,6 +297,15 @@ uint64_t readLittle(std::string_view bytes, size_t offset, int count) {
 int32_t readInt32(std::string_view bytes, size_t offset) {
   auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])); };
   return static_cast<int32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
+}
+
+void readInt32s(std::string_view bytes, std::span<int32_t> out) {
+  size_t count = std::min(out.size(), bytes.size() / 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data(), bytes.data(), 4 * count);  // the stored form is the host's own
+  } else {
+    for (size_t i = 0; i < count; ++i) out[i] = readInt32(bytes, 4 * i);
+  }
 }
 
 void putLittle(std::string& out, uint64_t value, int count) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace vuex {
 // Little-endian numbers of 1 to 8 bytes.
 uint64_t readLittle(std::string_view bytes, size_t offset, int count);
 int32_t readInt32(std::string_view bytes, size_t offset);
+// Signed 32-bit numbers from the start of bytes into out: as many as out
+// holds, fewer when bytes end first (the rest of out is left as it was).
+void readInt32s(std::string_view bytes, std::span<int32_t> out);
 void putLittle(std::string& out, uint64_t value, int count);
 
 // ---- The defaults block: four marked, fixed-width fields, one byte apart.

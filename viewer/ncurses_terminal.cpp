@@ -286,7 +286,6 @@ void NcursesTerminal::enterFullScreen() {
   takeSignals();
   startCurses();
   keepNormalScreen();
-  writeWholeUpdates();
   startMouse();
   setUpKeys();
   askForEscapeBeforeAlt();
@@ -376,21 +375,6 @@ void NcursesTerminal::keepNormalScreen() {
   smcup[0] = '\0';
   rmcup[0] = '\0';
   clearok(curscr, TRUE);
-}
-
-// Until ncurses has once been suspended and resumed it flushes its output at
-// every cursor move, so that a page reaches the terminal in one write a row.
-// Suspended and resumed at once (the terminal modes are back before a key is
-// read), it writes each update whole. The screen is blank before and after.
-// The resume would reset the terminal's palette ("oc"): not done at start.
-void NcursesTerminal::writeWholeUpdates() {
-  char* resetPalette = capability("oc");
-  char first = resetPalette ? resetPalette[0] : '\0';
-  if (resetPalette) resetPalette[0] = '\0';
-  endwin();
-  refresh();
-  if (resetPalette) resetPalette[0] = first;
-  keypad(stdscr, TRUE);  // the suspend left keypad mode; only reading keys would restore it
 }
 
 void NcursesTerminal::startMouse() {

@@ -46,7 +46,6 @@ class NcursesTerminal : public Terminal {
   void takeSignals();
   void startCurses();
   void keepNormalScreen();
-  void writeWholeUpdates();
   void startMouse();
   void setUpKeys();
   void askForEscapeBeforeAlt();
