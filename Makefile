@@ -26,7 +26,8 @@ test: check
 	$(MAKE) sanitize
 	$(MAKE) fuzz-short
 
-# The suite alone (unit tests and the end-to-end tests in tmux).
+# The Linux suite alone: unit tests, the end-to-end tests in tmux and xterm,
+# install and package. It leaves out the Windows tests (`make windows-check`).
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j4
 

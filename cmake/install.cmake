@@ -35,6 +35,8 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/vuexdoc DESTINATION ${CMAKE_INSTALL_BIN
 install(FILES ${VUEX_SHARE_DIR}/vuex.1.gz ${VUEX_SHARE_DIR}/vuex-pack.1.gz ${VUEX_SHARE_DIR}/vuexdoc.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md docs/VUEX.DOC ${VUEX_SHARE_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence, and the notices of the libraries the static programs carry.
+install(FILES LICENSE THIRD-PARTY DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Only in the package: the viewer is static on purpose (it travels inside
 # every document program), which lintian would otherwise report.
@@ -46,6 +48,8 @@ file(WRITE ${VUEX_SHARE_DIR}/lintian-overrides
      "vuex: embedded-library ncurses [${VUEX_PACKAGE_BINDIR}/vuexdoc]\n")
 install(FILES ${VUEX_SHARE_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME vuex COMPONENT debian EXCLUDE_FROM_ALL)
+# Debian's copyright file (machine-readable format) sits in the package only.
+install(FILES docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
 # `make uninstall`: removes what the last install put in place, as listed in
 # install_manifest.txt.

@@ -49,7 +49,7 @@ std::string shortForm(const std::string& entry) {
   if (dot == std::string::npos) return upperCase(entry.substr(0, 8));
   std::string extension = entry.substr(dot + 1, 3);
   std::string form = upperCase(entry.substr(0, std::min<size_t>(dot, 8)));
-  if (!extension.empty()) form += "." + upperCase(extension);
+  if (!extension.empty()) form.append(".").append(upperCase(extension));
   return form;
 }
 

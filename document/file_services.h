@@ -57,6 +57,11 @@ class FileServices {
   HostName resolveName(const std::string& dosName, bool lastIsFolder = false);
   // The host path of the program's own file.
   std::string programHostPath() const { return programHostPath_; }
+  // The same walk for a relative MS-DOS name (such as "VUEX.INI") from the
+  // program's own folder, taken by its host path: that folder is never looked
+  // up again by its MS-DOS form, which a sibling differing in case shares.
+  // An empty path when the program's file is not known.
+  HostName resolveInProgramFolder(const std::string& dosName);
 
   // Where device names (ending in ":") go on the host. The printer ports
   // LPT1:-LPT3: and PRN: go to the print spooler when there is one, else to

@@ -32,6 +32,32 @@ std::vector<PathPart> hostParts(const std::string& hostDirectory) {
   return parts;
 }
 
+// Matches the components one by one from a host directory.
+HostName walkFrom(std::string host, const std::vector<PathPart>& components, bool lastIsFolder) {
+  HostName resolved;
+  auto isFolderIn = [&host](const std::string& entry) { return isHostDirectory(joinHostPath(host, entry)); };
+  for (size_t i = 0; i < components.size(); ++i) {
+    bool last = i + 1 == components.size();
+    const PathPart& part = components[i];
+    dos::EntryMatch match;
+    if (part.hostSpelling) {
+      match.entry = part.name;
+    } else {
+      std::vector<std::string> entries = hostDirectoryEntries(host);
+      match = last && !lastIsFolder ? dos::matchFile(entries, part.name) : dos::matchFolder(entries, part.name, isFolderIn);
+    }
+    if (!match.rivals.empty()) {
+      if (last) resolved.rivals = match.rivals;
+      return resolved;
+    }
+    if (match.entry.empty() && !last) return resolved;
+    host = joinHostPath(host, match.entry.empty() ? dos::dropBareDot(part.name) : match.entry);
+    if (!last && !isHostDirectory(host)) return resolved;
+  }
+  resolved.path = host;
+  return resolved;
+}
+
 }  // namespace
 
 void FileServices::removeDrive(char letter) {
@@ -46,7 +72,7 @@ void FileServices::setCurrentDirectory(char letter, const std::string& dosDirect
   std::string directory = upperCase(dosDirectory);
   for (char& c : directory)
     if (c == '/') c = '\\';
-  if (directory.empty() || directory.front() != '\\') directory.insert(0, "\\");
+  if (directory.empty() || directory.front() != '\\') directory.insert(directory.begin(), '\\');
   while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
   currentDirectories_[drive] = directory;
   if (drive == 'C') followsHostDirectory_ = false;  // set by hand: no longer the host's (POSIX)
@@ -114,28 +140,14 @@ HostName FileServices::resolveName(const std::string& dosName, bool lastIsFolder
   if (drive == drives_.end()) return resolved;
   std::vector<PathPart> components;
   if (!startFrom(letter, name, components) || !dos::appendComponents(name, components)) return resolved;
-  std::string host = drive->second;
-  auto isFolderIn = [&host](const std::string& entry) { return isHostDirectory(joinHostPath(host, entry)); };
-  for (size_t i = 0; i < components.size(); ++i) {
-    bool last = i + 1 == components.size();
-    const PathPart& part = components[i];
-    dos::EntryMatch match;
-    if (part.hostSpelling) {
-      match.entry = part.name;
-    } else {
-      std::vector<std::string> entries = hostDirectoryEntries(host);
-      match = last && !lastIsFolder ? dos::matchFile(entries, part.name) : dos::matchFolder(entries, part.name, isFolderIn);
-    }
-    if (!match.rivals.empty()) {
-      if (last) resolved.rivals = match.rivals;
-      return resolved;
-    }
-    if (match.entry.empty() && !last) return resolved;
-    host = joinHostPath(host, match.entry.empty() ? dos::dropBareDot(part.name) : match.entry);
-    if (!last && !isHostDirectory(host)) return resolved;
-  }
-  resolved.path = host;
-  return resolved;
+  return walkFrom(drive->second, components, lastIsFolder);
+}
+
+HostName FileServices::resolveInProgramFolder(const std::string& dosName) {
+  std::vector<PathPart> components;
+  if (programHostPath_.empty() || !dos::appendComponents(dos::limitName(dosName), components) || components.empty())
+    return {};
+  return walkFrom(hostFolderOf(programHostPath_), components, false);
 }
 
 // Where a name's walk begins: a relative name in the working directory, an

@@ -75,7 +75,7 @@ void FileServices::setDrive(char letter, const std::string& hostDirectory) {
     if (c == '/') c = '\\';
   while (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
   drives_[drive] = directory;
-  currentDirectories_[drive] = "\\";
+  currentDirectories_[drive].assign(1, '\\');
 }
 
 int FileServices::fileExists(const std::string& name) {

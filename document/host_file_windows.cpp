@@ -29,6 +29,14 @@ std::vector<std::string> hostDirectoryEntries(const std::string& hostDirectory) 
   return entries;
 }
 
+// A drive's root keeps its backslash: "C:\\" is a folder, "C:" a drive's current one.
+std::string hostFolderOf(const std::string& hostPath) {
+  size_t separator = hostPath.find_last_of("\\/");
+  if (separator == std::string::npos) return ".";
+  bool driveRoot = separator == 2 && hostPath[1] == ':';
+  return hostPath.substr(0, separator == 0 || driveRoot ? separator + 1 : separator);
+}
+
 bool isHostDirectory(const std::string& hostPath) {
   DWORD attributes = GetFileAttributesW(widen(hostPath).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -38,11 +46,13 @@ bool isHostDirectory(const std::string& hostPath) {
 std::FILE* openHostFileForReading(const std::string& hostPath) { return _wfopen(widen(hostPath).c_str(), L"rbN"); }
 
 // Access on Windows is a matter of the file's access list, which the console
-// program does not judge: every plain file counts as trusted.
+// program does not judge: every plain file counts as trusted. A file that
+// another program holds open is read all the same, as fileExists counts it.
 HostFileContents readPlainHostFile(const std::string& hostPath, size_t limit) {
   HostFileContents file;
-  HANDLE handle = CreateFileW(widen(hostPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = CreateFileW(widen(hostPath).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return file;
   file.opened = true;
   BY_HANDLE_FILE_INFORMATION info{};

@@ -190,34 +190,55 @@ std::optional<int64_t> peHeaderOffset(const ByteReader& read, int64_t fileSize, 
   return offset;
 }
 
+// The COFF header fields that locate the optional header, the section table
+// and the symbol table of a PE image.
+struct PeLayout {
+  int64_t sectionCount = 0;
+  int64_t symbolTable = 0, symbolCount = 0;
+  int64_t optionalStart = 0, optionalSize = 0;
+  int64_t sectionTable() const { return optionalStart + optionalSize; }
+};
+
+// The layout of the PE header at peOffset, when its COFF header is in the file.
+std::optional<PeLayout> peLayout(const ByteReader& read, int64_t fileSize, int64_t peOffset) {
+  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
+  if (!coff) return std::nullopt;
+  PeLayout pe;
+  pe.sectionCount = static_cast<int64_t>(readLittle(*coff, 2, 2));
+  pe.symbolTable = static_cast<int64_t>(readLittle(*coff, 8, 4));
+  pe.symbolCount = static_cast<int64_t>(readLittle(*coff, 12, 4));
+  pe.optionalStart = peOffset + 4 + kCoffHeaderSize;
+  pe.optionalSize = static_cast<int64_t>(readLittle(*coff, 16, 2));
+  return pe;
+}
+
+// The whole section table, or nothing when it does not fit in the file.
+std::optional<std::string> peSectionTable(const ByteReader& read, int64_t fileSize, const PeLayout& pe) {
+  return readWhole(read, fileSize, pe.sectionTable(), pe.sectionCount * kPeSectionEntrySize);
+}
+
 // The end of a PE image: the furthest of the headers (SizeOfHeaders), the
 // section table, every section's raw data and, when present, the COFF symbol
 // table with its string table. (The MZ page counts describe only the DOS stub.)
 std::optional<int64_t> peImageEnd(const ByteReader& read, int64_t fileSize, int64_t peOffset) {
-  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
-  if (!coff) return std::nullopt;
-  int64_t sectionCount = static_cast<int64_t>(readLittle(*coff, 2, 2));
-  int64_t symbolTable = static_cast<int64_t>(readLittle(*coff, 8, 4));
-  int64_t symbolCount = static_cast<int64_t>(readLittle(*coff, 12, 4));
-  int64_t optionalSize = static_cast<int64_t>(readLittle(*coff, 16, 2));
-  int64_t optionalStart = peOffset + 4 + kCoffHeaderSize;
-  int64_t sectionTable = optionalStart + optionalSize;
-  int64_t end = sectionTable + sectionCount * kPeSectionEntrySize;
-  if (optionalSize >= kSizeOfHeadersAt + 4) {
-    std::optional<std::string> sizeOfHeaders = readWhole(read, fileSize, optionalStart + kSizeOfHeadersAt, 4);
+  std::optional<PeLayout> pe = peLayout(read, fileSize, peOffset);
+  if (!pe) return std::nullopt;
+  int64_t end = pe->sectionTable() + pe->sectionCount * kPeSectionEntrySize;
+  if (pe->optionalSize >= kSizeOfHeadersAt + 4) {
+    std::optional<std::string> sizeOfHeaders = readWhole(read, fileSize, pe->optionalStart + kSizeOfHeadersAt, 4);
     if (!sizeOfHeaders) return std::nullopt;
     end = std::max(end, static_cast<int64_t>(readLittle(*sizeOfHeaders, 0, 4)));
   }
-  std::optional<std::string> sections = readWhole(read, fileSize, sectionTable, sectionCount * kPeSectionEntrySize);
+  std::optional<std::string> sections = peSectionTable(read, fileSize, *pe);
   if (!sections) return std::nullopt;
-  for (int64_t i = 0; i < sectionCount; ++i) {
+  for (int64_t i = 0; i < pe->sectionCount; ++i) {
     size_t at = static_cast<size_t>(i * kPeSectionEntrySize);
     int64_t rawSize = static_cast<int64_t>(readLittle(*sections, at + 16, 4));
     int64_t rawOffset = static_cast<int64_t>(readLittle(*sections, at + 20, 4));
     if (rawSize > 0) end = std::max(end, rawOffset + rawSize);
   }
-  if (symbolTable != 0) {
-    int64_t stringTable = symbolTable + symbolCount * kCoffSymbolSize;
+  if (pe->symbolTable != 0) {
+    int64_t stringTable = pe->symbolTable + pe->symbolCount * kCoffSymbolSize;
     std::optional<std::string> stringSize = readWhole(read, fileSize, stringTable, 4);
     if (!stringSize) return std::nullopt;
     end = std::max(end, stringTable + std::max<int64_t>(4, static_cast<int64_t>(readLittle(*stringSize, 0, 4))));
@@ -228,13 +249,11 @@ std::optional<int64_t> peImageEnd(const ByteReader& read, int64_t fileSize, int6
 // The file offset of an address relative to the image base, through the
 // section whose raw data holds it.
 std::optional<int64_t> peFileOffset(const ByteReader& read, int64_t fileSize, int64_t peOffset, uint64_t address) {
-  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
-  if (!coff) return std::nullopt;
-  int64_t sectionCount = static_cast<int64_t>(readLittle(*coff, 2, 2));
-  int64_t sectionTable = peOffset + 4 + kCoffHeaderSize + static_cast<int64_t>(readLittle(*coff, 16, 2));
-  std::optional<std::string> sections = readWhole(read, fileSize, sectionTable, sectionCount * kPeSectionEntrySize);
+  std::optional<PeLayout> pe = peLayout(read, fileSize, peOffset);
+  if (!pe) return std::nullopt;
+  std::optional<std::string> sections = peSectionTable(read, fileSize, *pe);
   if (!sections) return std::nullopt;
-  for (int64_t i = 0; i < sectionCount; ++i) {
+  for (int64_t i = 0; i < pe->sectionCount; ++i) {
     size_t at = static_cast<size_t>(i * kPeSectionEntrySize);
     uint64_t virtualAddress = readLittle(*sections, at + 12, 4);
     uint64_t rawSize = readLittle(*sections, at + 16, 4);
@@ -245,6 +264,36 @@ std::optional<int64_t> peFileOffset(const ByteReader& read, int64_t fileSize, in
     return static_cast<int64_t>(found);
   }
   return std::nullopt;
+}
+
+constexpr int64_t kChecksumAt = 64;  // in the optional header, PE32 and PE32+ alike
+constexpr uint16_t kPe32Magic = 0x10B;
+constexpr uint16_t kPe32PlusMagic = 0x20B;
+constexpr int64_t kPe32DirectoriesAt = 96;
+constexpr int64_t kPe32PlusDirectoriesAt = 112;
+constexpr int64_t kDirectoryEntrySize = 8;
+constexpr int64_t kCertificateDirectory = 4;
+
+// Where the checksum and the certificate table's entry stand in the optional
+// header of the PE header at peOffset, and what that entry says.
+std::optional<PeSignatureFields> signatureFieldsAt(const ByteReader& read, int64_t fileSize, int64_t peOffset) {
+  std::optional<PeLayout> pe = peLayout(read, fileSize, peOffset);
+  if (!pe || pe->optionalSize < kChecksumAt + 4) return std::nullopt;
+  std::optional<std::string> optional = readWhole(read, fileSize, pe->optionalStart, pe->optionalSize);
+  if (!optional) return std::nullopt;
+  uint16_t magic = static_cast<uint16_t>(readLittle(*optional, 0, 2));
+  if (magic != kPe32Magic && magic != kPe32PlusMagic) return std::nullopt;
+  PeSignatureFields fields;
+  fields.checksumOffset = static_cast<size_t>(pe->optionalStart + kChecksumAt);
+  int64_t directories = magic == kPe32Magic ? kPe32DirectoriesAt : kPe32PlusDirectoriesAt;
+  int64_t entry = directories + kCertificateDirectory * kDirectoryEntrySize;
+  if (entry + kDirectoryEntrySize > pe->optionalSize) return fields;
+  if (readLittle(*optional, static_cast<size_t>(directories - 4), 4) <= static_cast<uint64_t>(kCertificateDirectory))
+    return fields;
+  fields.certificateEntryOffset = static_cast<size_t>(pe->optionalStart + entry);
+  fields.certificateOffset = static_cast<int64_t>(readLittle(*optional, static_cast<size_t>(entry), 4));
+  fields.certificateSize = static_cast<int64_t>(readLittle(*optional, static_cast<size_t>(entry + 4), 4));
+  return fields;
 }
 
 // An MZ file: a PE image when its header names a PE header, else an MS-DOS
@@ -279,7 +328,7 @@ constexpr ImageFormat kImageFormats[] = {
 
 constexpr size_t kImageHeaderLength = 64;
 
-// A reader of bytes held in memory.
+// Reads from bytes held in memory.
 ByteReader bytesReader(std::string_view fileBytes) {
   return [fileBytes](int64_t offset, int64_t count) {
     if (offset < 0 || static_cast<uint64_t>(offset) >= fileBytes.size()) return std::string();
@@ -372,6 +421,38 @@ std::optional<int64_t> imageEnd(std::string_view fileBytes) {
 
 std::optional<int64_t> imageFileOffset(std::string_view fileBytes, uint64_t address) {
   return imageFileOffset(bytesReader(fileBytes), static_cast<int64_t>(fileBytes.size()), address);
+}
+
+std::optional<PeSignatureFields> peSignatureFields(const ByteReader& read, int64_t fileSize) {
+  std::string header = read(0, kImageHeaderLength);
+  if (!std::string_view(header).starts_with("MZ")) return std::nullopt;
+  std::optional<int64_t> pe = peHeaderOffset(read, fileSize, header);
+  if (!pe) return std::nullopt;
+  return signatureFieldsAt(read, fileSize, *pe);
+}
+
+std::optional<PeSignatureFields> peSignatureFields(std::string_view fileBytes) {
+  return peSignatureFields(bytesReader(fileBytes), static_cast<int64_t>(fileBytes.size()));
+}
+
+void PeChecksum::add(std::string_view bytes) {
+  for (unsigned char byte : bytes) {
+    uint64_t at = length_++;
+    if (at >= checksumOffset_ && at < checksumOffset_ + 4) continue;  // the checksum field itself
+    sum_ += (at % 2 == 0) ? byte : uint64_t{byte} << 8;
+  }
+}
+
+uint32_t PeChecksum::value() const {
+  uint64_t sum = sum_;
+  while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + length_);
+}
+
+uint32_t peChecksum(std::string_view fileBytes, size_t checksumOffset) {
+  PeChecksum checksum(checksumOffset);
+  checksum.add(fileBytes);
+  return checksum.value();
 }
 
 std::string encodeLogoBlock(const LogoBlock& block) {

@@ -20,6 +20,7 @@ namespace {
 constexpr int kChunk = 6000;
 constexpr std::string_view kEscape = "\x1b";
 constexpr const char* kInvalidName = "Invalid file name; try Alt-C again with new name";
+constexpr const char* kTryAgain = "; try Alt-C again with new name";
 
 void useColors(Program& program, const ColorPair& pair) { program.console.setColors(pair.foreground, pair.background); }
 
@@ -58,6 +59,17 @@ std::string askRange(Program& program, const std::string& verb) {
   }
 }
 
+// Where a link at the target name leads, on the row above the question, so
+// that the question itself stays as it is; the page is drawn anew afterwards.
+void showLinkTarget(Program& program, const std::string& linkTarget) {
+  const std::string head = "The name is a link to ";
+  std::string shown = linkTarget;
+  size_t room = kScreenColumns - head.size();
+  if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+  program.console.moveCursor(statusRow(program.view) - 1, 1);
+  program.console.printTemplate(messageTemplateText(), {head + shown}, false);
+}
+
 // 'A' or 'O' for an existing file; none for Esc.
 std::optional<char> askFileMode(Program& program) {
   int row = statusRow(program.view);
@@ -78,8 +90,9 @@ bool namesOneFile(const QualifiedName& qualified) {
   return qualified.status == 0 && qualified.name.find_first_of("*?") == std::string::npos;
 }
 
-// Asks for the copy's target; false when the copy stops here.
-bool askCopyTarget(Program& program, std::string& destination, char& fileMode) {
+// Asks for the copy's target; false when the copy stops here. file is the
+// file found for the name, the one the question is about and the write opens.
+bool askCopyTarget(Program& program, std::string& destination, char& fileMode, TargetFile& file) {
   int row = statusRow(program.view);
   const ColorPair& status = program.colors.status;
   fileMode = 'O';
@@ -96,8 +109,22 @@ bool askCopyTarget(Program& program, std::string& destination, char& fileMode) {
     return false;
   }
   // The question is about the file that will be written: the name after the
-  // 8.3 cut, resolved as the write resolves it.
-  if (program.files.fileExists(qualified.name) != 0) {
+  // 8.3 cut, found once, and the write opens that same file.
+  file = findTargetFile(program, qualified.name);
+  if (!file.rivals.empty()) {
+    showFailure(program, rivalsMessage(file.rivals, kTryAgain));
+    return false;
+  }
+  if (file.hostPath.empty()) {
+    showFailure(program, kInvalidName);
+    return false;
+  }
+  if (!file.refusal.empty()) {
+    showFailure(program, destinationFailure(qualified.name, file.refusal));
+    return false;
+  }
+  if (file.exists) {
+    if (!file.linkTarget.empty()) showLinkTarget(program, file.linkTarget);
     std::optional<char> mode = askFileMode(program);
     if (!mode) return false;
     fileMode = *mode;
@@ -143,17 +170,20 @@ void copyOrPrint(Program& program, const std::string& verb) {
   std::string answer = askRange(program, verb);
   std::string destination = program.settings.printerPort;
   char fileMode = 'A';
-  if (answer != kEscape && (verb != "COPY" || askCopyTarget(program, destination, fileMode))) {
+  TargetFile file;
+  bool copy = verb == "COPY";
+  if (answer != kEscape && (!copy || askCopyTarget(program, destination, fileMode, file))) {
     int first = 0;
     int last = 0;
     lineRangeOf(program, answer, first, last);
-    std::string failure = writeLineRange(program, first, last, destination, fileMode);
+    std::string failure = writeLineRange(program, first, last, destination, fileMode, copy ? &file : nullptr);
     if (!failure.empty()) showFailure(program, failure);
   }
   useColors(program, program.colors.normal);
 }
 
-std::string writeLineRange(Program& program, int first, int last, const std::string& destination, char fileMode) {
+std::string writeLineRange(Program& program, int first, int last, const std::string& destination, char fileMode,
+                           const TargetFile* file) {
   const Settings& settings = program.settings;
   int used = std::min(last, program.document.lineCount);
   int firstUsed = std::max(first, 1);
@@ -162,7 +192,7 @@ std::string writeLineRange(Program& program, int first, int last, const std::str
   int64_t count = to - from + 1;
   bool printer = destination == settings.printerPort;
 
-  Destination target = openDestination(program, destination, fileMode);
+  Destination target = openDestination(program, destination, fileMode, file);
   if (!target.failure.empty()) return target.failure;
   showMessage(program, "Copying " + std::to_string(count) + " bytes to " + destination);
   program.console.present();

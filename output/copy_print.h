@@ -6,10 +6,13 @@
 namespace vuex {
 
 struct Program;
+struct TargetFile;
 
 // verb is "COPY" or "PRINT".
 void copyOrPrint(Program& program, const std::string& verb);
-// Returns an empty text on success, else a message for the status row.
-std::string writeLineRange(Program& program, int first, int last, const std::string& destination, char fileMode);
+// Returns an empty text on success, else a message for the status row. file,
+// when given, is the file the copy's question was about (findTargetFile).
+std::string writeLineRange(Program& program, int first, int last, const std::string& destination, char fileMode,
+                           const TargetFile* file = nullptr);
 
 }  // namespace vuex

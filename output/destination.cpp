@@ -5,6 +5,7 @@
 #include "output/destination.h"
 #include "output/destination_platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,9 +17,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "app/program.h"
@@ -37,9 +42,8 @@ void fail(Destination& target, const std::string& reason) {
   target.failure = destinationFailure(target.name, reason);
 }
 
-// How long a print spooler may take to read or finish a job without a sign of progress.
-constexpr double kSpoolerPatience = 30.0;
-constexpr int kSpoolerSliceMs = 100;
+constexpr int kWaitSliceMs = 100;
+constexpr const char* kChangedMeanwhile = "the file changed meanwhile, nothing written";
 
 // An opened destination that is a terminal is refused: the document's bytes
 // would reach the user's screen as control sequences.
@@ -48,19 +52,6 @@ bool refuseTerminal(Destination& target, int fd) {
   close(fd);
   fail(target, "it is a terminal");
   return true;
-}
-
-// Opens without blocking (a pipe without a reader answers at once), then
-// lets writes block as usual.
-int openWithoutBlocking(Destination& target, const std::string& hostPath, int flags, mode_t mode = 0) {
-  int fd = open(hostPath.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd < 0) {
-    fail(target, errno == ENXIO ? "no program reads from it" : reasonOf(errno));
-    return -1;
-  }
-  if (refuseTerminal(target, fd)) return -1;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
 }
 
 // Copies all bytes of one file to another, both from their start.
@@ -81,34 +72,75 @@ bool copyAll(int from, int to) {
   }
 }
 
-// Ends a print job: the spooler is asked to stop, and made to after a second.
+// Whether a process of a process group still runs. A zombie left for its
+// new parent to reap does not count: it has ended.
+bool groupRuns(pid_t group) {
+  if (kill(-group, 0) != 0) return false;
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return true;
+  bool runs = false;
+  while (dirent* entry = readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');
+    char state = 0;
+    long parent = 0, processGroup = 0;
+    if (end == std::string::npos ||
+        std::sscanf(text.c_str() + end + 1, " %c %ld %ld", &state, &parent, &processGroup) != 3)
+      continue;
+    if (processGroup == group && state != 'Z') {
+      runs = true;
+      break;
+    }
+  }
+  closedir(processes);
+  return runs;
+}
+
+// The print job under way, ended at exit too: a signal that ends the viewer
+// while the spooler waits must not let a part of the job reach the printer.
+pid_t g_openSpooler = -1;
+
+// Ends a print job: the spooler's whole process group is asked to stop, and
+// made to after a second, so that no program it started is left running.
 void endSpooler(pid_t spooler) {
-  kill(spooler, SIGTERM);
+  if (spooler == g_openSpooler) g_openSpooler = -1;
+  kill(-spooler, SIGTERM);
+  bool reaped = false;
   for (int tries = 0; tries < 100; ++tries) {
-    pid_t done = waitpid(spooler, nullptr, WNOHANG);
-    if (done == spooler || (done < 0 && errno != EINTR)) return;
+    if (!reaped) {
+      pid_t done = waitpid(spooler, nullptr, WNOHANG);
+      reaped = done == spooler || (done < 0 && errno != EINTR);
+    }
+    if (reaped && !groupRuns(spooler)) return;
     struct timespec pause {0, 10000000L};
     nanosleep(&pause, nullptr);
   }
-  kill(spooler, SIGKILL);
-  while (waitpid(spooler, nullptr, 0) < 0 && errno == EINTR) {
+  kill(-spooler, SIGKILL);
+  while (!reaped && waitpid(spooler, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
 
+void endOpenSpoolerAtExit() {
+  if (g_openSpooler > 0) endSpooler(g_openSpooler);
+}
 
-// Waits one slice for the spooler, with keys and signals seen meanwhile.
-// False, with failure set, when Esc stopped the job or the spooler gave no
-// sign of progress in time.
-bool spoolerSlice(Destination& target, short events, double& idleSince) {
+bool printing(const Destination& target) {
+  return target.spooler > 0 || target.name == target.program->settings.printerPort;
+}
+
+// Waits one slice for a slow reader (events on the target's descriptor; none:
+// just the time), with keys and signals seen meanwhile: a terminating signal
+// ends the program, Esc stops the output. False, with failure set, when Esc
+// stopped it or the reader took nothing for the destination's patience.
+bool waitSlice(Destination& target, short events, double& idleSince) {
   using Clock = std::chrono::steady_clock;
   if (events != 0) {
     struct pollfd ready {target.fd, events, 0};
-    if (poll(&ready, 1, kSpoolerSliceMs) > 0) {
-      idleSince = -1;
-      return true;
-    }
+    poll(&ready, 1, kWaitSliceMs);
   } else {
-    struct timespec slice {0, kSpoolerSliceMs * 1000000L};
+    struct timespec slice {0, kWaitSliceMs * 1000000L};
     nanosleep(&slice, nullptr);
   }
   ConsoleServices& console = target.program->console;
@@ -119,13 +151,16 @@ bool spoolerSlice(Destination& target, short events, double& idleSince) {
     if (key == "\x1b") stopped = true;
   if (idleSince < 0) idleSince = now;
   if (stopped) {
-    fail(target, "the print job was stopped");
-  } else if (now - idleSince > kSpoolerPatience) {
-    fail(target, "the print spooler did not answer; the job was stopped");
+    fail(target, printing(target) ? "the print job was stopped" : "the copy was stopped");
+  } else if (now - idleSince > target.patience) {
+    std::string wait = std::to_string(std::lround(target.patience)) + " s";
+    fail(target, target.spooler > 0 ? "the print spooler did not answer; the job was stopped"
+                 : printing(target) ? "the printer took nothing for " + wait + "; the job was stopped"
+                                    : "it took nothing for " + wait + "; the copy was stopped");
   } else {
     return true;
   }
-  endSpooler(target.spooler);  // before the message is shown
+  if (target.spooler > 0) endSpooler(target.spooler);  // before the message is shown
   target.spooler = -1;
   return false;
 }
@@ -167,8 +202,14 @@ void startSpooler(Destination& target, const std::string& spooler) {
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   char arg0[] = "lp", arg1[] = "-o", arg2[] = "raw";
   char* argv[] = {arg0, arg1, arg2, nullptr};
+  // Its own process group, so that stopping the job ends every program it started.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  int error = posix_spawn(&pid, spooler.c_str(), &actions, nullptr, argv, environ);
+  int error = posix_spawn(&pid, spooler.c_str(), &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
   if (error != 0) {
@@ -177,6 +218,8 @@ void startSpooler(Destination& target, const std::string& spooler) {
     return;
   }
   target.spooler = pid;
+  static const bool endsAtExit = std::atexit(endOpenSpoolerAtExit) == 0;
+  if (endsAtExit) g_openSpooler = pid;
   target.fd = fds[1];
   fcntl(target.fd, F_SETFL, fcntl(target.fd, F_GETFL) | O_NONBLOCK);  // a spooler that stops reading must not hang us
 }
@@ -194,7 +237,6 @@ void openDeviceFile(Destination& target, const std::string& hostPath, bool seria
   }
   // Only the serial ports are terminal lines on purpose.
   if (!serialLine && refuseTerminal(target, fd)) return;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct termios modes {};
   if (isatty(fd) && tcgetattr(fd, &modes) == 0) {
     cfmakeraw(&modes);
@@ -219,21 +261,103 @@ void openDeviceTarget(Program& program, Destination& target, const std::string& 
 
 namespace {
 
-bool sameFile(const struct stat& a, const std::string& otherPath) {
-  struct stat b {};
-  return !otherPath.empty() && stat(otherPath.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool ownedByUserOrRoot(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+// A symbolic link at the target name is followed only where no one else can
+// have put it there or change it: the user's (or root's) own link, in a
+// folder of the user (or root) that others may not write, or that is sticky
+// (others may add names there, but not replace this one). Else the reason
+// it is refused.
+std::string linkRefusal(const struct stat& link, const std::string& hostPath) {
+  if (!ownedByUserOrRoot(link.st_uid)) return "it is a link owned by another user";
+  struct stat folder {};
+  if (stat(directoryOf(hostPath).c_str(), &folder) != 0) return reasonOf(errno);
+  bool othersWrite = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (folder.st_mode & S_ISVTX) == 0;
+  if (!ownedByUserOrRoot(folder.st_uid) || othersWrite) return "it is a link in a folder others can write";
+  return "";
 }
 
-void openForAppend(Destination& target, const std::string& hostPath, bool existed) {
-  int fd = openWithoutBlocking(target, hostPath, O_WRONLY | O_APPEND | O_CREAT, 0666);
-  if (fd < 0) return;
+void recordFile(TargetFile& file, const struct stat& info) {
+  file.exists = true;
+  file.regular = S_ISREG(info.st_mode);
+  file.directory = S_ISDIR(info.st_mode);
+  file.device = info.st_dev;
+  file.inode = info.st_ino;
+}
+
+// A link at the name: refused, or followed to the file it leads to.
+void followLink(TargetFile& file, const struct stat& link) {
+  file.exists = true;
+  file.refusal = linkRefusal(link, file.hostPath);
+  char resolved[PATH_MAX];
   struct stat info {};
+  if (realpath(file.hostPath.c_str(), resolved) == nullptr || stat(resolved, &info) != 0) {
+    std::vector<char> text(PATH_MAX);
+    ssize_t length = readlink(file.hostPath.c_str(), text.data(), text.size() - 1);
+    file.linkTarget = length > 0 ? std::string(text.data(), static_cast<size_t>(length)) : std::string();
+    if (file.refusal.empty()) file.refusal = "it is a link to a missing file";
+    return;
+  }
+  file.linkTarget = resolved;
+  if (!file.refusal.empty()) return;
+  file.openPath = resolved;
+  recordFile(file, info);
+}
+
+bool sameFile(const TargetFile& file, const std::string& otherPath) {
+  struct stat other {};
+  return !otherPath.empty() && stat(otherPath.c_str(), &other) == 0 && file.device == other.st_dev &&
+         file.inode == other.st_ino;
+}
+
+bool isFile(const struct stat& info, std::uint64_t device, std::uint64_t inode) {
+  return info.st_dev == device && info.st_ino == inode;
+}
+
+// Opens the file that the name was found to be, never through a link at its
+// last component, and only when it is still that file; -1, with failure
+// set, otherwise. Without blocking: a pipe without a reader answers at once,
+// and a slow reader is waited for in slices (writeDestination).
+int openFoundFile(Destination& target, const TargetFile& file, int access, struct stat& info) {
+  int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(file.openPath.c_str(), access | flags);
+  if (fd < 0 && errno == EACCES && access == O_RDWR) fd = open(file.openPath.c_str(), O_WRONLY | flags);
+  if (fd < 0) {
+    int error = errno;
+    fail(target, error == ENXIO                      ? "no program reads from it"
+                 : error == ELOOP || error == ENOENT ? kChangedMeanwhile
+                                                     : reasonOf(error));
+    return -1;
+  }
+  if (fstat(fd, &info) != 0 || !isFile(info, file.device, file.inode)) {
+    close(fd);
+    fail(target, kChangedMeanwhile);
+    return -1;
+  }
+  if (refuseTerminal(target, fd)) return -1;
+  if (S_ISREG(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void appendTo(Destination& target, int fd, const struct stat& info, bool created, const std::string& path) {
   target.fd = fd;
-  target.appending = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  target.appending = S_ISREG(info.st_mode);
   target.oldSize = target.appending ? info.st_size : 0;
   target.reachedSize = target.oldSize;
-  target.created = !existed;
-  target.finalPath = hostPath;
+  target.created = created;
+  target.finalPath = path;
+}
+
+// A new file for appending: made here, never found there meanwhile.
+void createForAppend(Destination& target, const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0) close(fd);
+    fail(target, errno == EEXIST ? kChangedMeanwhile : reasonOf(errno));
+    return;
+  }
+  appendTo(target, fd, info, true, path);
 }
 
 // A file that holds nothing of the caller's yet, for the old bytes of a file
@@ -249,11 +373,9 @@ int anonymousFile() {
   return fd;
 }
 
-// Overwrites the file itself, as an editor does where a rename would change
-// what the file is; its old bytes are kept aside first.
-void openInPlace(Destination& target, const std::string& hostPath) {
-  int fd = openWithoutBlocking(target, hostPath, O_RDWR);
-  if (fd < 0) return;
+// Overwrites the open file itself, as an editor does where a rename would
+// change what the file is; its old bytes are kept aside first.
+void overwriteInPlace(Destination& target, int fd, const std::string& path) {
   int backup = anonymousFile();
   if (backup < 0 || !copyAll(fd, backup) || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
     if (backup >= 0) close(backup);
@@ -263,7 +385,7 @@ void openInPlace(Destination& target, const std::string& hostPath) {
   }
   target.fd = fd;
   target.backupFd = backup;
-  target.finalPath = hostPath;
+  target.finalPath = path;
 }
 
 // A new or replaced file is written under a temporary name in the same
@@ -289,10 +411,13 @@ bool openReplacement(Destination& target, const std::string& finalPath, const st
       return false;
     }
     fchmod(fd, old->st_mode & 07777);
+    target.device = old->st_dev;
+    target.inode = old->st_ino;
   } else {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
+    target.newFile = true;
   }
   target.fd = fd;
   target.tempPath = temp;
@@ -300,47 +425,64 @@ bool openReplacement(Destination& target, const std::string& finalPath, const st
   return true;
 }
 
-void openForReplace(Destination& target, const std::string& hostPath, const struct stat* old) {
-  if (old == nullptr) {
-    openReplacement(target, hostPath, nullptr);
+// An existing regular file, open: replaced by a new file, or, where a
+// rename would split a hard link or cannot keep its owner, overwritten in place.
+void replaceFile(Destination& target, int fd, const struct stat& info, const std::string& path) {
+  if (info.st_nlink > 1 || !openReplacement(target, path, &info)) {
+    overwriteInPlace(target, fd, path);
     return;
   }
-  if (!S_ISREG(old->st_mode)) {  // a device or pipe reached through the file system
-    target.fd = openWithoutBlocking(target, hostPath, O_WRONLY | O_TRUNC);
-    return;
-  }
-  char resolved[PATH_MAX];
-  if (access(hostPath.c_str(), W_OK) != 0 || realpath(hostPath.c_str(), resolved) == nullptr) {
-    fail(target, reasonOf(errno));
-    return;
-  }
-  // A rename would split a hard link.
-  if (old->st_nlink > 1 || !openReplacement(target, resolved, old)) openInPlace(target, resolved);
+  close(fd);
 }
 
 }  // namespace
 
-void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode) {
-  if (name.find_first_of("*?") != std::string::npos) {
-    fail(target, "not a single file name");
-    return;
-  }
-  std::string host = program.files.hostPath(name);
-  if (host.empty()) {
+TargetFile findTargetFile(Program& program, const std::string& name) {
+  TargetFile file;
+  HostName host = program.files.resolveName(name);
+  file.rivals = host.rivals;
+  file.hostPath = host.path;
+  file.openPath = host.path;
+  struct stat info {};
+  if (host.path.empty() || lstat(host.path.c_str(), &info) != 0) return file;  // none there: a new file
+  if (S_ISLNK(info.st_mode))
+    followLink(file, info);
+  else
+    recordFile(file, info);
+  return file;
+}
+
+void openFileTarget(Program& program, Destination& target, const std::string&, const TargetFile& file,
+                    char fileMode) {
+  if (file.hostPath.empty()) {
     fail(target, "No such drive or directory");
     return;
   }
-  struct stat info {};
-  bool exists = stat(host.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) {
+  if (file.directory) {
     fail(target, reasonOf(EISDIR));
-  } else if (exists && sameFile(info, program.files.programHostPath())) {
-    fail(target, "it is this program's own file");
-  } else if (fileMode == 'A') {
-    openForAppend(target, host, exists);
-  } else {
-    openForReplace(target, host, exists ? &info : nullptr);
+    return;
   }
+  if (file.exists && sameFile(file, program.files.programHostPath())) {
+    fail(target, "it is this program's own file");
+    return;
+  }
+  if (!file.exists) {
+    if (fileMode == 'A')
+      createForAppend(target, file.openPath);
+    else
+      openReplacement(target, file.openPath, nullptr);
+    return;
+  }
+  int access = fileMode == 'A' ? O_WRONLY | O_APPEND : file.regular ? O_RDWR : O_WRONLY;
+  struct stat info {};
+  int fd = openFoundFile(target, file, access, info);
+  if (fd < 0) return;
+  if (fileMode == 'A')
+    appendTo(target, fd, info, false, file.openPath);
+  else if (S_ISREG(info.st_mode))
+    replaceFile(target, fd, info, file.openPath);
+  else
+    target.fd = fd;  // a pipe or device is written into as it is
 }
 
 namespace {
@@ -356,21 +498,60 @@ bool finishSpooler(Destination& target) {
     pid_t done = waitpid(target.spooler, &status, WNOHANG);
     if (done < 0 && errno == EINTR) continue;
     if (done != 0) {
+      if (target.spooler == g_openSpooler) g_openSpooler = -1;
       target.spooler = -1;
       if (done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return true;
       fail(target, "the print spooler refused the job");
       return false;
     }
-    if (!spoolerSlice(target, 0, idleSince)) return false;
+    if (!waitSlice(target, 0, idleSince)) return false;
   }
 }
 
+// Puts a new file at a name where none was; EEXIST when one came meanwhile.
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without it: a second name fails as well when the name is taken.
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
+int commitNewFile(Destination& target) {
+  int error = fsync(target.fd) == 0 ? 0 : errno;
+  if (close(target.fd) != 0 && error == 0) error = errno;
+  if (error == 0) error = renameNoReplace(target.tempPath, target.finalPath);
+  if (error != 0) return error;
+  int directory = open(directoryOf(target.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    fsync(directory);
+    close(directory);
+  }
+  return 0;
+}
+
+// The name still holds the file the replacement was made for.
+bool stillThere(const Destination& target) {
+  struct stat info {};
+  return lstat(target.finalPath.c_str(), &info) == 0 && isFile(info, target.device, target.inode);
+}
+
 bool commitReplacement(Destination& target) {
-  int error = renameIntoPlace(target.fd, target.tempPath, target.finalPath);
+  int error = 0;
+  if (target.newFile) {
+    error = commitNewFile(target);
+  } else if (stillThere(target)) {
+    error = renameIntoPlace(target.fd, target.tempPath, target.finalPath);
+  } else {
+    close(target.fd);
+    error = -1;
+  }
   target.fd = -1;
   if (error != 0) {
     unlink(target.tempPath.c_str());
-    fail(target, reasonOf(error) + kFileUnchanged);
+    target.tempPath.clear();
+    fail(target, error == EEXIST || error == -1 ? std::string(kChangedMeanwhile) : reasonOf(error) + kFileUnchanged);
     return false;
   }
   target.tempPath.clear();
@@ -385,9 +566,11 @@ bool writeDestination(Destination& destination, std::string_view bytes) {
   double idleSince = -1;
   while (!bytes.empty()) {
     ssize_t written = write(destination.fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EAGAIN && destination.spooler > 0) {
-      if (!spoolerSlice(destination, POLLOUT, idleSince)) return false;
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (!waitSlice(destination, errno == EAGAIN ? POLLOUT : 0, idleSince)) {
+        destination.failure += undoTarget(destination);
+        return false;
+      }
       continue;
     }
     if (written <= 0) {

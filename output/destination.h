@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace vuex {
 
@@ -33,12 +34,41 @@ struct Destination {
   std::int64_t reachedSize = 0;  // the appended file's size after this copy's bytes
   bool created = false;   // appended to a file that did not exist before
   int backupFd = -1;      // a file overwritten in place: its old bytes, restored on failure
-  Program* program = nullptr;  // for the spooler: keys (Esc) and signals while it is waited for
+  Program* program = nullptr;  // keys (Esc) and signals while a slow reader is waited for
+  bool newFile = false;   // replaced a name where no file was: the rename must not replace one
+  std::uint64_t device = 0;  // the file the replacement takes the place of
+  std::uint64_t inode = 0;
+  double patience = 30.0;  // seconds a slow reader may take no byte before the write stops
 };
 
+// A target file as it was found when the copy asked about it: the write
+// opens this same file or stops, so the question and the write always mean
+// one file.
+struct TargetFile {
+  std::string hostPath;              // empty: the name reaches no single file
+  std::vector<std::string> rivals;   // the host files the name matches alike (case twins)
+  bool exists = false;               // something is there: the question comes
+  bool regular = false;              // it is a regular file (not a pipe or device)
+  bool directory = false;
+  std::uint64_t device = 0;          // which file it is, while exists
+  std::uint64_t inode = 0;
+  std::string openPath;              // where the write opens: hostPath, or the target of a trusted link
+  std::string linkTarget;            // the name is a symbolic link to this file
+  std::string refusal;               // why the name is never written (someone else's link)
+};
+
+// Finds the file an MS-DOS name stands for, once, for the question and the write.
+TargetFile findTargetFile(Program& program, const std::string& name);
+
+// The status row text for a name that several files match alike, within
+// 80 columns, with the tail the invalid-name message has.
+std::string rivalsMessage(const std::vector<std::string>& rivals, const std::string& tail);
+
 // name ending in ":" is a device, any other name a file; fileMode 'O' replaces
-// the file, 'A' appends to it.
-Destination openDestination(Program& program, const std::string& name, char fileMode);
+// the file, 'A' appends to it. file, when given, is the file the question was
+// about; the name is found anew without it.
+Destination openDestination(Program& program, const std::string& name, char fileMode,
+                            const TargetFile* file = nullptr);
 // False, with failure set, when the bytes could not all be written.
 bool writeDestination(Destination& destination, std::string_view bytes);
 // Finishes the output: commits a replaced file, waits for the spooler.

@@ -24,7 +24,11 @@ Destination::Destination(Destination&& other) noexcept
       reachedSize(other.reachedSize),
       created(other.created),
       backupFd(other.backupFd),
-      program(other.program) {
+      program(other.program),
+      newFile(other.newFile),
+      device(other.device),
+      inode(other.inode),
+      patience(other.patience) {
   other.fd = -1;
   other.backupFd = -1;
   other.spooler = -1;
@@ -36,16 +40,56 @@ Destination::Destination(Destination&& other) noexcept
 
 Destination::~Destination() { abandonDestination(*this); }
 
-Destination openDestination(Program& program, const std::string& name, char fileMode) {
+namespace {
+
+void openFile(Program& program, Destination& target, const std::string& name, const TargetFile& file,
+              char fileMode) {
+  if (name.find_first_of("*?") != std::string::npos)
+    target.failure = destinationFailure(name, "not a single file name");
+  else if (!file.rivals.empty())
+    target.failure = rivalsMessage(file.rivals, "");
+  else if (!file.refusal.empty())
+    target.failure = destinationFailure(name, file.refusal);
+  else
+    openFileTarget(program, target, name, file, fileMode);
+}
+
+}  // namespace
+
+Destination openDestination(Program& program, const std::string& name, char fileMode, const TargetFile* file) {
   Destination target;
   target.name = name;
+  target.program = &program;
   if (name.empty())
     target.failure = destinationFailure(name, "");  // no printer port is set
   else if (name.back() == ':')
     openDeviceTarget(program, target, name);
+  else if (file != nullptr)
+    openFile(program, target, name, *file, fileMode);
   else
-    openFileTarget(program, target, name, fileMode);
+    openFile(program, target, name, findTargetFile(program, name), fileMode);
   return target;
+}
+
+// "Several files match: a, b, ..." and the tail, the names sorted and cut
+// with ", ..." where the next one no longer fits the row.
+std::string rivalsMessage(const std::vector<std::string>& rivals, const std::string& tail) {
+  std::vector<std::string> names = rivals;
+  std::sort(names.begin(), names.end());
+  const std::string head = "Several files match: ";
+  const std::string more = ", ...";
+  const size_t room = 80 - head.size() - tail.size();
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string next = (i == 0 ? "" : ", ") + names[i];
+    size_t reserve = i + 1 < names.size() ? more.size() : 0;
+    if (list.size() + next.size() + reserve > room) {
+      list += i == 0 ? names[0].substr(0, room - 3) + "..." : more;
+      break;
+    }
+    list += next;
+  }
+  return head + list + tail;
 }
 
 std::string destinationFailure(const std::string& name, const std::string& reason) {

@@ -11,8 +11,10 @@
 namespace vuex {
 
 void openDeviceTarget(Program& program, Destination& target, const std::string& name);
-// fileMode 'O' replaces the file, 'A' appends to it.
-void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode);
+// fileMode 'O' replaces the file, 'A' appends to it; file is what the name
+// was found to be (findTargetFile), with a host path.
+void openFileTarget(Program& program, Destination& target, const std::string& name, const TargetFile& file,
+                    char fileMode);
 
 // The size of an open file now; -1 when it cannot be told.
 std::int64_t openFileSize(int fd);

@@ -266,18 +266,39 @@ void openInPlace(Destination& target, const std::string& hostPath) {
 
 }  // namespace
 
-void openFileTarget(Program& program, Destination& target, const std::string& name, char fileMode) {
-  if (name.find_first_of("*?") != std::string::npos) {
-    fail(target, "not a single file name");
-    return;
+TargetFile findTargetFile(Program& program, const std::string& name) {
+  TargetFile file;
+  HostName host = program.files.resolveName(name);
+  file.rivals = host.rivals;
+  file.hostPath = host.path;
+  file.openPath = host.path;
+  if (host.path.empty()) return file;
+  // A file on disk that can be read is there; a device (NUL, CON, COM1, ...) is no file.
+  HANDLE handle = CreateFileW(widen(host.path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    file.exists = true;
+    file.regular = true;
+    file.device = info.dwVolumeSerialNumber;
+    file.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   }
+  CloseHandle(handle);
+  return file;
+}
+
+void openFileTarget(Program& program, Destination& target, const std::string& name, const TargetFile& file,
+                    char fileMode) {
   // CON, NUL, LPT1, COM2.TXT ... name the devices, in any directory.
   std::string device = dos::reservedDevice(lastComponent(name));
   if (!device.empty()) {
     openDeviceTarget(program, target, device);
     return;
   }
-  std::string host = program.files.hostPath(name);
+  const std::string& host = file.openPath;
   if (host.empty()) {
     fail(target, "No such drive or directory");
     return;

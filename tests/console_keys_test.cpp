@@ -117,7 +117,9 @@ TEST(ConsoleKeys, MouseRecordsGivePressesWheelStepsAndMotion) {
       if (!events.empty() && events[0].kind != K::Key) {
         EXPECT_EQ(events[0].row, step.record.y + 1) << c.what;
         EXPECT_EQ(events[0].col, step.record.x + 1) << c.what;
-        if (events[0].kind == K::Press) EXPECT_EQ(events[0].button, step.button) << c.what;
+        if (events[0].kind == K::Press) {
+          EXPECT_EQ(events[0].button, step.button) << c.what;
+        }
       }
     }
   }

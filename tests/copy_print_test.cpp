@@ -508,6 +508,192 @@ TEST_F(CopyTest, TheQuestionComesOnlyForTheFileThatWouldBeWritten) {
   }
 }
 
+// Folder contents and typed names: whether the question comes, which file
+// is written, or the message that refuses the name. Entries ending in "/"
+// are folders; every file holds "old".
+TEST_F(CopyTest, FolderContentsAndTypedNames) {
+  const std::string invalid = "Invalid file name; try Alt-C again with new name";
+  struct Case {
+    std::vector<std::string> entries;
+    const char* typed;
+    std::string outcome;  // "asks", "new", or the status row message
+    const char* written;  // the host file the copy writes
+  } cases[] = {
+      {{"readme.md.orig"}, "readme.md", "new", "README.MD"},
+      {{"readme.md", "readme.md.orig"}, "README.MD", "asks", "readme.md"},
+      {{"notes.txt.bak", "notes.txt"}, "NOTES.txt", "asks", "notes.txt"},
+      {{"Notes.txt", "NOTES.TXT"}, "notes.txt", "Several files match: NOTES.TXT, Notes.txt; try Alt-C again with new name", ""},
+      {{"report.txt", "Report.txt", "REPORT.TXT"}, "report.txt",
+       "Several files match: REPORT.TXT, Report.txt, ...; try Alt-C again with new name", ""},
+      {{"Pd/", "PD/"}, "pd\\x.txt", invalid, ""},  // case twins of folders: no guess
+      {{"Pd/", "pd.txt"}, "PD\\x.txt", "new", "Pd/X.TXT"},
+      {{"documents.archive/"}, "document.arc\\x.txt", "new", "documents.archive/X.TXT"},
+      {{"documents.archive/", "documents.archive/x.txt"}, "DOCUMENT.ARC\\X.TXT", "asks", "documents.archive/x.txt"},
+      {{"documents.old/", "documents.older/"}, "document.old\\x.txt", invalid, ""},  // an ambiguous cut
+      {{"DOCUMENT.OLD/", "documents.old/"}, "document.old\\x.txt", "new", "DOCUMENT.OLD/X.TXT"},  // equal beats a cut
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root / "WORK");
+    fs::create_directories(root / "WORK");
+    std::vector<fs::path> files;
+    for (const std::string& entry : c.entries) {
+      if (entry.back() == '/') {
+        fs::create_directories(work(entry));
+      } else {
+        writeAll(work(entry), "old");
+        files.push_back(work(entry));
+      }
+    }
+    start({"new text"});
+    if (c.outcome == "asks") {
+      copy("f", c.typed, "\x1b");
+      EXPECT_EQ(statusRow(), padded("File already exists (A=append, O=overwrite, Esc=stop)? ")) << c.typed;
+      copy("f", c.typed, "a");
+      EXPECT_EQ(readAll(work(c.written)), "oldnew text\r") << c.typed;
+    } else if (c.outcome == "new") {
+      copy("f", c.typed);
+      EXPECT_EQ(readAll(work(c.written)), "new text\r") << c.typed;
+    } else {
+      copy("f", c.typed);
+      EXPECT_EQ(statusRow(), padded(c.outcome)) << c.typed;
+      EXPECT_EQ(terminal().beeps, 1) << c.typed;
+    }
+    for (const fs::path& file : files) {
+      if (file != work(c.written)) {
+        EXPECT_EQ(readAll(file), "old") << c.typed << " " << file;
+      }
+    }
+  }
+}
+
+// ---- links at the target name ----
+
+struct LinkTest : CopyTest {
+  // A private file of the user's, outside the folders the copies write to.
+  fs::path precious() {
+    fs::create_directories(root / "PRIVATE");
+    fs::path file = root / "PRIVATE" / "precious";
+    writeAll(file, "precious");
+    return file;
+  }
+  // A folder with the given mode, as a shared folder is.
+  fs::path folder(const std::string& name, mode_t mode) {
+    fs::path path = root / name;
+    fs::create_directories(path);
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+    return path;
+  }
+};
+
+// The user's own link in the user's own folder is followed: the question
+// shows where it leads, the file it leads to is written, the link stays.
+TEST_F(LinkTest, TheUsersOwnLinkIsFollowedAndNamed) {
+  fs::path target = precious();
+  fs::create_symlink(target, work("mine.txt"));
+  for (std::string key : {"a", "o"}) {
+    start({"new"});
+    terminal().keys("f");
+    terminal().keys("mine.txt");
+    terminal().key(13);
+    terminal().key(27);
+    copyOrPrint(program(), "COPY");
+    EXPECT_EQ(statusRow(), padded("File already exists (A=append, O=overwrite, Esc=stop)? "));
+    EXPECT_EQ(v->row(24), padded("The name is a link to " + target.string()));
+    copy("f", "mine.txt", key);
+    EXPECT_EQ(readAll(target), key == "a" ? "preciousnew\r" : "new\r") << key;
+    EXPECT_TRUE(fs::is_symlink(work("mine.txt"))) << key;
+  }
+}
+
+// A link that someone else could have planted or could change is never
+// written through: refused before the question, the file it leads to unchanged.
+TEST_F(LinkTest, ALinkOthersCouldChangeIsRefused) {
+  fs::path target = precious();
+  fs::path open = folder("OPEN", 0777);  // anyone may write here, no sticky bit
+  fs::create_symlink(target, open / "report.txt");
+  fs::path dangling = folder("OWN", 0755);
+  fs::create_symlink(root / "PRIVATE" / "gone", dangling / "gone.txt");
+  struct Case {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"C:\\OPEN\\REPORT.TXT", "Cannot write C:\\OPEN\\REPORT.TXT - it is a link in a folder others can write"},
+      {"C:\\OWN\\GONE.TXT", "Cannot write C:\\OWN\\GONE.TXT - it is a link to a missing file"},
+  };
+  for (const Case& c : cases) {
+    for (std::string key : {"a", "o"}) {
+      start({"new"});
+      copy("f", c.typed);
+      EXPECT_EQ(statusRow(), padded(c.message)) << c.typed;
+      EXPECT_EQ(writeLineRange(program(), 1, 1, c.typed, key == "a" ? 'A' : 'O'), c.message) << c.typed;
+    }
+  }
+  EXPECT_EQ(readAll(target), "precious");
+  EXPECT_FALSE(fs::exists(root / "PRIVATE" / "gone"));
+}
+
+// Another user's link planted in a sticky shared folder: refused, and the
+// victim's file stays as it was.
+TEST_F(LinkTest, ALinkPlantedByAnotherUserIsRefused) {
+  VUEX_NEED_OTHER_USER(attacker);
+  fs::path target = precious();
+  fs::path shared = folder("S", 01777);
+  fs::permissions(root, fs::perms::all);
+  ASSERT_EQ(testing::runAs(*attacker, [&] { return symlink(target.c_str(), (shared / "report.txt").c_str()); }), 0);
+  for (std::string key : {"a", "o"}) {
+    start({"new"});
+    copy("f", "C:\\S\\REPORT.TXT", key);
+    EXPECT_EQ(statusRow(), padded("Cannot write C:\\S\\REPORT.TXT - it is a link owned by another user")) << key;
+  }
+  EXPECT_EQ(readAll(target), "precious");
+}
+
+// The file at the name changes while the question is on screen: the write
+// finds another file there and stops, and nothing is written anywhere.
+TEST_F(LinkTest, AFileSwappedWhileTheQuestionIsShownIsNotWritten) {
+  VUEX_NEED_OTHER_USER(attacker);
+  fs::path target = precious();
+  fs::path shared = folder("S", 0777);
+  fs::permissions(root, fs::perms::all);
+  const std::string changed = "Cannot write C:\\S\\R.TXT - the file changed meanwhile, nothing written";
+  struct Case {
+    const char* what;
+    bool existed;  // r.txt was there when the question came
+    int (*swap)(const fs::path& name, const fs::path& target);
+  } cases[] = {
+      {"file swapped for a link", true,
+       [](const fs::path& name, const fs::path& to) { return unlink(name.c_str()) | symlink(to.c_str(), name.c_str()); }},
+      {"file swapped for another file", true,
+       [](const fs::path& name, const fs::path&) {
+         fs::path other = name.string() + ".new";
+         std::ofstream(other) << "other";
+         return rename(other.c_str(), name.c_str());
+       }},
+      {"link planted at a new name", false,
+       [](const fs::path& name, const fs::path& to) { return symlink(to.c_str(), name.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    for (char mode : {'A', 'O'}) {
+      start({"new"});
+      for (const auto& entry : fs::directory_iterator(shared)) fs::remove(entry.path());
+      if (c.existed) {
+        writeAll(shared / "r.txt", "old");
+        chmod((shared / "r.txt").c_str(), 0666);
+      }
+      TargetFile file = findTargetFile(program(), "C:\\S\\R.TXT");
+      ASSERT_EQ(file.exists, c.existed) << c.what;
+      fs::path name = file.hostPath;  // r.txt, or R.TXT where the copy would make it
+      ASSERT_EQ(testing::runAs(*attacker, [&] { return c.swap(name, target) == 0 ? 0 : 1; }), 0) << c.what;
+      EXPECT_EQ(writeLineRange(program(), 1, 1, "C:\\S\\R.TXT", mode, &file), changed) << c.what << " " << mode;
+      EXPECT_EQ(readAll(target), "precious") << c.what << " " << mode;
+      if (!fs::is_symlink(name)) {
+        EXPECT_EQ(readAll(name), "other") << c.what << " " << mode;
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1) << c.what;  // no temporary left
+    }
+  }
+}
+
 // ---- destinations ----
 
 TEST_F(CopyTest, APipeWithoutReaderIsReportedAtOnce) {
@@ -550,11 +736,21 @@ TEST_F(CopyTest, ATerminalIsNeverADestination) {
   close(slave);
 }
 
-// A spooler that never takes the job: Esc stops it, the job is ended and the
-// message says so, whether the wait comes while writing or at the end.
+// Whether a process still runs: there, and not a zombie waiting to be reaped.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+// A spooler that never takes the job: Esc stops it, the job is ended with
+// every program the spooler started, and the message says so, whether the
+// wait comes while writing or at the end.
 TEST_F(CopyTest, EscStopsASpoolerThatHangs) {
   fs::path spooler = root / "lp";
-  writeAll(spooler, "#!/bin/sh\necho $$ > " + (root / "pid").string() + "\nexec sleep 60\n");
+  writeAll(spooler, "#!/bin/sh\nsleep 60 &\necho $! > " + (root / "child").string() + "\necho $$ > " +
+                        (root / "pid").string() + "\nexec sleep 60\n");
   fs::permissions(spooler, fs::perms::owner_all);
   struct Case {
     const char* what;
@@ -569,8 +765,57 @@ TEST_F(CopyTest, EscStopsASpoolerThatHangs) {
     EXPECT_EQ(statusRow(), padded("Cannot write LPT1: - the print job was stopped")) << c.what;
     pid_t pid = std::stoi(readAll(root / "pid"));
     EXPECT_EQ(kill(pid, 0), -1) << c.what;  // ended and reaped
+    EXPECT_FALSE(running(std::stoi(readAll(root / "child")))) << c.what;
     EXPECT_EQ(program().view.topLine, 1);
   }
+}
+
+// A pipe whose reader never reads: Esc stops the copy, and so does a wait
+// without a byte taken.
+TEST_F(CopyTest, APipeThatIsNotReadIsStopped) {
+  std::vector<std::string> text = ViewerFixture::numberedLines(4000, std::string(60, 'x'));  // more than a pipe holds
+  ASSERT_EQ(mkfifo(work("PIPE").c_str(), 0600), 0);
+  int reader = open(work("PIPE").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  start(text);
+  copy("f", "pipe", std::string("o") + "\x1b");
+  EXPECT_EQ(statusRow(), padded("Cannot write C:\\WORK\\PIPE. - the copy was stopped"));
+
+  Destination target = openDestination(program(), "C:\\WORK\\PIPE", 'O');
+  target.patience = 1;
+  EXPECT_FALSE(writeDestination(target, std::string(1 << 18, 'y')));
+  EXPECT_EQ(target.failure, "Cannot write C:\\WORK\\PIPE - it took nothing for 1 s; the copy was stopped");
+  close(reader);
+}
+
+// A reader that takes everything, as fast as it can, gets every byte.
+TEST_F(CopyTest, APipeReaderGetsEveryByte) {
+  std::vector<std::string> text = ViewerFixture::numberedLines(4000, std::string(60, 'x'));
+  ASSERT_EQ(mkfifo(work("PIPE").c_str(), 0600), 0);
+  int reader = open(work("PIPE").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int holder = open(work("PIPE").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // the reader waits for the copy
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(holder, 0);
+  pid_t child = fork();
+  if (child == 0) {
+    close(holder);
+    fcntl(reader, F_SETFL, 0);
+    std::ofstream out(root / "got", std::ios::binary);
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) != 0;)
+      if (n > 0) out.write(buffer, n);
+    out.close();
+    _exit(0);
+  }
+  close(reader);
+  start(text);
+  EXPECT_EQ(writeLineRange(program(), 1, 4000, "C:\\WORK\\PIPE", 'O'), "");
+  close(holder);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::string got = readAll(root / "got");
+  EXPECT_EQ(got.size(), cut(lines, 1, 4000).size());
+  EXPECT_TRUE(got == cut(lines, 1, 4000));
 }
 
 // The program's file stays with the program: a spooler (or a shell) does not

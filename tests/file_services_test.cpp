@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -211,6 +213,36 @@ TEST_F(FileServicesTest, FilesEqualIgnoringCaseAreNamedNotGuessed) {
     EXPECT_EQ(files.fileExists(name), 0) << name;
   }
   EXPECT_TRUE(files.resolveName("C:\\WORK\\OUT").rivals.empty());
+}
+
+// The program's own folder is taken by its host path, never looked up again
+// by its MS-DOS form, which its case twins share; only the name in it is matched.
+TEST_F(FileServicesTest, NamesInTheProgramFolderStartFromItsHostPath) {
+  for (const char* sibling : {"Pd", "PD", "pd"}) fs::create_directories(drive.host(std::string("WORK/run/") + sibling));
+  drive.touch("WORK/run/PD/VUEX.INI");
+  drive.touch("WORK/run/pd/VUEX.INI");
+  files.setProgramHostPath(drive.host("WORK/run/Pd/VIEWER"));
+  struct Case {
+    std::vector<std::string> inOwnFolder;
+    std::string host;  // relative to the drive
+    std::vector<std::string> rivals;
+  } cases[] = {
+      {{}, "WORK/run/Pd/VUEX.INI", {}},  // not there: the name as written, not a sibling's file
+      {{"vuex.ini"}, "WORK/run/Pd/vuex.ini", {}},
+      {{"VUEX.INI~", "vuex.ini.disabled", "vuex.initial", "vuex.ini.bak"}, "WORK/run/Pd/VUEX.INI", {}},
+      {{"Vuex.Ini", "vuex.ini"}, "", {"Vuex.Ini", "vuex.ini"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : c.inOwnFolder) drive.touch("WORK/run/Pd/" + name);
+    HostName resolved = files.resolveInProgramFolder("VUEX.INI");
+    std::string label = c.inOwnFolder.empty() ? "none" : c.inOwnFolder.front();
+    EXPECT_EQ(resolved.path, c.host.empty() ? "" : drive.host(c.host)) << label;
+    std::sort(resolved.rivals.begin(), resolved.rivals.end());
+    EXPECT_EQ(resolved.rivals, c.rivals) << label;
+    for (const std::string& name : c.inOwnFolder) fs::remove(drive.host("WORK/run/Pd/" + name));
+  }
+  files.setProgramHostPath("");
+  EXPECT_EQ(files.resolveInProgramFolder("VUEX.INI").path, "");
 }
 
 TEST_F(FileServicesTest, DeviceTableAndSpooler) {

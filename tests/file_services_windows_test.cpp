@@ -66,17 +66,20 @@ TEST(WindowsFileServices, MsDosNamesOverTheHostsNames) {
     int fileExists;
   } cases[] = {
       {"Q:\\README.TXT", root + "\\readme.txt", -1},
-      {"Q:\\LONGDIRE.EXT\\REPORT.TEX", root + "\\LongDirectoryName.extension\\Report.text", -1},
+      {"Q:\\LONGDIRE.EXT\\REPORT.TEXT", root + "\\LongDirectoryName.extension\\Report.text", -1},
+      // a file is never reached through the cut of a longer name: a new file
+      {"Q:\\LONGDIRE.EXT\\REPORT.TEX", root + "\\LongDirectoryName.extension\\REPORT.TEX", 0},
       {"Q:\\LongDirectoryName.extension\\.\\..\\readme.txt", root + "\\readme.txt", -1},
       {"Q:\\NEW.TXT", root + "\\NEW.TXT", 0},
-      {"Q:\\LONGDIRE.EXT", root + "\\LongDirectoryName.extension", 0},  // a folder is no file
+      {"Q:\\LongDirectoryName.extension", root + "\\LongDirectoryName.extension", 0},  // a folder is no file
       {"Q:\\MISSING\\X", "", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(files.hostPath(c.name), c.hostPath) << c.name;
     EXPECT_EQ(files.fileExists(c.name), c.fileExists) << c.name;
   }
-  EXPECT_EQ(files.directoryExists("Q:\\LONGDIRE.EXT"), -1);
+  EXPECT_EQ(files.directoryExists("Q:\\LONGDIRE.EXT"), -1);  // a folder, by its cut
+  EXPECT_EQ(files.resolveName("Q:\\LONGDIRE.EXT", true).path, root + "\\LongDirectoryName.extension");
 }
 
 TEST(WindowsFileServices, ReservedDeviceNamesAreNoFiles) {

@@ -24,8 +24,8 @@ std::string describe(const DecodedInput& in) {
   std::optional<int> command = pcCommand(in.key);
   if (!command) return "none";
   if (*command == 0) return "beep";
-  if (*command < 0) return "ext" + std::to_string(-*command);
-  if (*command < 32) return "^" + std::to_string(*command);
+  if (*command < 0) return std::string("ext").append(std::to_string(-*command));
+  if (*command < 32) return std::string("^").append(std::to_string(*command));
   return std::string(1, static_cast<char>(*command));
 }
 

@@ -1,16 +1,20 @@
 // vuex-pack as a command of this system: --version, each command's --help,
 // "--", "-" for standard input, one-line usage errors, a failed write to
-// standard output, and messages that name a file once. The real binary runs
-// in a child with its standard streams on files.
+// standard output, a file-size limit and a closed pipe, and messages that
+// name a file once. The real binary runs in a child with its standard
+// streams on files.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <sstream>
 
+#include "tests/fixtures/fifo_reader.h"
 #include "tests/fixtures/program_files.h"
 
 extern char** environ;
@@ -23,7 +27,8 @@ using testing::readBytes;
 using testing::writeBytes;
 
 struct ToolRun {
-  int status = -1;
+  int status = -1;  // -1 when a signal ended it
+  int signal = 0;
   std::string out, err;
 };
 
@@ -54,6 +59,62 @@ ToolRun runTool(const TempDir& dir, const std::string& tool, const std::vector<s
   if (outPath == dir.file("stdout")) run.out = readBytes(outPath);
   run.err = readBytes(errPath);
   return run;
+}
+
+// How runInChild sets the child up before it runs the tool.
+struct ChildSetup {
+  std::string in = "/dev/null";
+  int out = -1;  // a descriptor for standard output; else the file "stdout" of the directory
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+  std::string temporaryFolder;  // TMPDIR, when given
+};
+
+// Runs the tool in a forked child, set up as `setup` says, standard error on
+// the file "stderr" of the directory.
+ToolRun runInChild(const TempDir& dir, const std::string& tool, const std::vector<std::string>& args,
+                   const ChildSetup& setup) {
+  std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
+  std::vector<std::string> words = {tool};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(setup.in.c_str(), O_RDONLY);
+    int out = setup.out >= 0 ? setup.out : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    if (!setup.temporaryFolder.empty()) setenv("TMPDIR", setup.temporaryFolder.c_str(), 1);
+    execv(tool.c_str(), argv.data());
+    _exit(127);
+  }
+  ToolRun run;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child) {
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+  if (setup.out < 0) run.out = readBytes(outPath);
+  run.err = readBytes(errPath);
+  return run;
+}
+
+// Names that start with a full stop (the temporary files of a write), and
+// everything in `folder` when it is given.
+std::vector<std::string> leftBehind(const TempDir& dir, const std::string& folder = "") {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().string());
+  if (!folder.empty())
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().string());
+  return names;
+}
+
+std::string regexQuoted(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
 }
 
 class PackCommandLine : public ::testing::Test {
@@ -171,6 +232,105 @@ TEST_F(PackCommandLine, FailuresNameTheFileOnceAndAFullStandardOutputFails) {
     EXPECT_EQ(full.status, 1) << args[0];
     EXPECT_EQ(full.err, "vuex-pack: cannot write standard output: No space left on device\n");
   }
+}
+
+// A bound program's usage screen is headed by its build name, the output's
+// by default, and stays a document build's when its options are patched.
+TEST_F(PackCommandLine, PatchedOptionsKeepTheDocumentBuildsUsageScreen) {
+  auto has = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+  struct Case {
+    std::string program, name;
+    std::vector<std::string> set;  // the command that sets the options
+  } cases[] = {
+      {dir.file("notes"), "NOTES", {"patch", dir.file("notes"), "--options", "/MONO"}},
+      {dir.file("manual"), "MANUAL", {"build", dir.file("notes.txt"), "-o", dir.file("manual"), "--options", "/-dos"}},
+  };
+  for (const Case& c : cases) {
+    ToolRun set = runTool(dir, tool, c.set);
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.err, "");
+    ToolRun usage = runTool(dir, c.program, {"/?"});
+    EXPECT_EQ(usage.status, 0) << usage.err;
+    EXPECT_TRUE(usage.out.starts_with(c.name + " file viewer by ")) << usage.out;
+    EXPECT_TRUE(has(usage.out, "\n  " + c.name + " [ /line ] [ /MONO | /-MONO | /COLOR | /-COLOR ] \n")) << usage.out;
+    EXPECT_FALSE(has(usage.out, "filespec")) << usage.out;
+  }
+  EXPECT_TRUE(has(runTool(dir, tool, {"info", dir.file("notes")}).out, "\noptions: . /MONO\n"));
+  EXPECT_TRUE(has(runTool(dir, tool, {"info", dir.file("manual")}).out, "\noptions: . /-DOS\n"));
+  // Options that leave no room for the mark are refused, and the program is left as it was.
+  std::string before = readBytes(dir.file("notes"));
+  ToolRun refused = runTool(dir, tool, {"patch", dir.file("notes"), "--options", "/MONO /PLPT2: /DOS /-I /5"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "vuex-pack: --options \"/MONO /PLPT2: /DOS /-I /5\" has 25 characters; at most 23 fit beside "
+                         "the \".\" that marks a document build\n");
+  EXPECT_EQ(readBytes(dir.file("notes")), before);
+}
+
+// Under a file-size limit a write fails with EFBIG, said as a full disk is:
+// the old output stays, and no temporary file is left, beside it or in the
+// temporary folder (standard input kept for a reader that needs a path).
+TEST_F(PackCommandLine, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile) {
+  std::string text;
+  for (int k = 0; k < 300; ++k) text += "line " + std::to_string(k) + " of a text that outgrows the limit\n";
+  writeBytes(dir.file("long.txt"), text);
+  ASSERT_EQ(runTool(dir, tool, {"build", dir.file("long.txt"), "-o", dir.file("long")}).status, 0);
+  std::filesystem::create_directory(dir.file("tmp"));
+  const rlim_t limit = 8192;
+  ASSERT_GT(text.size(), limit);
+  std::string out = dir.file("out");
+  std::string tooLarge = ": File too large\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string in;
+    std::string err;  // a regular expression
+  } cases[] = {
+      {{"build", dir.file("notes.txt"), "-o", out}, "/dev/null", regexQuoted("vuex-pack: cannot write " + out + tooLarge)},
+      {{"extract", dir.file("long"), "-o", out}, "/dev/null", regexQuoted("vuex-pack: cannot write " + out + tooLarge)},
+      {{"extract", dir.file("long")}, "/dev/null", regexQuoted("vuex-pack: cannot write standard output" + tooLarge)},
+      {{"extract", "-", "-o", out},
+       dir.file("long"),
+       regexQuoted("vuex-pack: cannot write " + dir.file("tmp/vuex-pack-stdin-")) + "[^/]{6}" + regexQuoted(tooLarge)},
+  };
+  for (const Case& c : cases) {
+    writeBytes(out, "old contents");
+    ChildSetup setup;
+    setup.in = c.in;
+    setup.fileSizeLimit = limit;
+    setup.temporaryFolder = dir.file("tmp");
+    ToolRun run = runInChild(dir, tool, c.args, setup);
+    std::string what = c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " -o" : "");
+    EXPECT_EQ(run.signal, 0) << what;
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(c.err))) << what << ": " << run.err;
+    EXPECT_EQ(readBytes(out), "old contents") << what;
+    EXPECT_EQ(leftBehind(dir, dir.file("tmp")), std::vector<std::string>()) << what;
+  }
+}
+
+// A pipe whose reader has gone, at standard output or at -o, is a failed
+// write with a message, not a silent end by SIGPIPE.
+TEST_F(PackCommandLine, AClosedPipeIsAWriteError) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  ChildSetup setup;
+  setup.out = ends[1];
+  ToolRun toStdout = runInChild(dir, tool, {"extract", dir.file("notes")}, setup);
+  close(ends[1]);
+  EXPECT_EQ(toStdout.signal, 0);
+  EXPECT_EQ(toStdout.status, 1);
+  EXPECT_EQ(toStdout.err, "vuex-pack: cannot write standard output: Broken pipe\n");
+
+  // The reader takes one byte of the program and goes.
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  testing::FifoReader reader(dir.file("fifo"), 1);
+  ToolRun toFifo = runInChild(dir, tool, {"build", dir.file("notes.txt"), "-o", dir.file("fifo")}, ChildSetup());
+  EXPECT_EQ(toFifo.signal, 0);
+  EXPECT_EQ(toFifo.status, 1);
+  EXPECT_EQ(toFifo.err, "vuex-pack: cannot write " + dir.file("fifo") + ": Broken pipe\n");
+  EXPECT_EQ(reader.bytes(), "\x7f");
+  EXPECT_EQ(testing::fileKind(dir.file("fifo")), 'p');
+  EXPECT_EQ(leftBehind(dir), std::vector<std::string>());
 }
 
 }  // namespace

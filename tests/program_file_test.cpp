@@ -56,7 +56,9 @@ TEST(ProgramFile, DefaultsMarkersStandOnceAndApart) {
     EXPECT_EQ(defaultsOpening(f), expected[f][0]);
     EXPECT_EQ(defaultsClosing(f), expected[f][1]);
     EXPECT_EQ(block.substr(defaultsFieldOffset(f), defaultsOpening(f).size()), defaultsOpening(f));
-    if (f > 0) EXPECT_EQ(block[defaultsFieldOffset(f) - 1], '\0') << "the byte before field " << f;
+    if (f > 0) {
+      EXPECT_EQ(block[defaultsFieldOffset(f) - 1], '\0') << "the byte before field " << f;
+    }
   }
   for (std::string_view marker : {"<0>=<<", "<1>=<<", "<2>=<<", ">>>>", "<<<<"})
     EXPECT_EQ(occurrences(block, marker), 1u) << marker;

@@ -10,7 +10,12 @@ InputFile::InputFile(const std::string& argument) : path_(argument) {
   std::string bytes = readFile("-");
   path_ = reserveTemporaryFile("vuex-pack-stdin-");
   temporary_ = true;
-  writeFileAtomically(path_, bytes, 0600);
+  try {
+    writeFileAtomically(path_, bytes, 0600);
+  } catch (const PackError&) {
+    removeFile(path_);  // the destructor does not run for a constructor that throws
+    throw;
+  }
 }
 
 InputFile::~InputFile() {

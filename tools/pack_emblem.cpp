@@ -98,7 +98,7 @@ int characterCode(std::string_view word, size_t line) {
   int value = -1;
   auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (error != std::errc() || end != word.data() + word.size() || value < 0 || value > 255)
-    drawingError(line, "\"" + std::string(word) + "\" is not a character code from 0 to 255");
+    drawingError(line, std::string("\"").append(word).append("\" is not a character code from 0 to 255"));
   return value;
 }
 

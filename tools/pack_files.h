@@ -1,6 +1,7 @@
 // The builder's host file operations, one file per platform beside this one:
 // the running program's path, the permission mask, file identity and age,
-// and the file written beside its final path and put in its place once whole.
+// the signals of a failed write, and the file written beside its final path
+// and put in its place once whole.
 // readFile and lessUmask (tools/pack.h) and standardErrorIsTerminal
 // (tools/progress_line.h) are defined there too.
 #pragma once
@@ -28,9 +29,18 @@ bool isDirectory(const std::string& path);
 // A new, empty file of a name of its own in the temporary folder; its path.
 std::string reserveTemporaryFile(const std::string& prefix);
 void removeFile(const std::string& path);
+// A write past the file-size limit or into a pipe that no one reads any more
+// fails (EFBIG, EPIPE) and is reported, instead of ending the program with a
+// signal that leaves the temporary file behind. Nothing to do on Windows.
+void ignoreWriteSignals();
+// Standard output takes the bytes as they are, for a text or a block written
+// there (Windows would otherwise turn each LF into CR LF). Nothing to do on POSIX.
+void binaryStandardOutput();
 
 // A file written beside its final path and put in its place once complete;
-// dropped when it is destroyed uncommitted. Throws PackError.
+// dropped when it is destroyed uncommitted. On POSIX a FIFO or a character
+// device is written into as it is (the temporary path stays empty), and a
+// directory, a block device or a socket is refused. Throws PackError.
 class AtomicFile {
  public:
   explicit AtomicFile(const std::string& path);

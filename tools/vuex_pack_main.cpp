@@ -13,8 +13,8 @@
 
 namespace {
 
-// Standard output is written through; a failed write (a full disk, a closed
-// pipe's reader) is a failure of the command.
+// Standard output is written through; a failed write (a full disk, the
+// file-size limit, a closed pipe's reader) is a failure of the command.
 bool flushStandardOutput() {
   std::cout.flush();
   bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
 #ifdef VUEX_INSTALLED_VIEWER
   vuex::pack::setInstalledViewerPath(VUEX_INSTALLED_VIEWER);
 #endif
+  vuex::pack::ignoreWriteSignals();
   std::vector<std::string> args = vuex::pack::commandArguments(argc, argv);
   std::string programName = args.empty() ? "vuex-pack" : args.front();
   if (!args.empty()) args.erase(args.begin());

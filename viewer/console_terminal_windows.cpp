@@ -1,15 +1,18 @@
-// The Windows console terminal. The attribute byte of a cell is the console's
-// own (foreground in bits 0-3, background in 4-7), so it is written as it is;
-// bit 7 shows as a bright background, as the console shows it.
+// The Windows console terminal. The viewer draws in a screen buffer of its
+// own, exactly as large as the window (no scroll-back, so nothing scrolls),
+// and gives the user's buffer back on every way out with the last page copied
+// into it. The attribute byte of a cell is the console's own (foreground in
+// bits 0-3, background in 4-7), so it is written as it is; bit 7 shows as a
+// bright background, as the console shows it.
 #include "viewer/console_terminal_windows.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,18 +25,32 @@ namespace vuex {
 namespace {
 
 constexpr WORD kNoticeAttribute = 0x4F;  // bright white on red
+constexpr WORD kBeyondAttribute = 0x07;  // the window beyond the PC screen: blank
+constexpr DWORD kWindowCheckMs = 250;    // how often a changed window size is looked for
 
-// The console as it was before the viewer took it.
+// The console as it was before the viewer took it. The user's screen buffer
+// itself is never drawn in while viewing; output is a handle of that very
+// buffer (a standard handle may stand for whichever buffer is on show).
 struct SavedConsole {
   HANDLE input = INVALID_HANDLE_VALUE;
   HANDLE output = INVALID_HANDLE_VALUE;
   DWORD inputMode = 0;
-  DWORD outputMode = 0;
-  CONSOLE_CURSOR_INFO cursor{};
-  CONSOLE_SCREEN_BUFFER_INFO buffer{};
-  UINT outputCodePage = 0;
 };
 SavedConsole g_saved;
+
+// The viewer's own screen buffer while it views.
+HANDLE g_screen = INVALID_HANDLE_VALUE;
+
+// What goes into the user's buffer when it comes back: the last page, and the
+// cell of that page where the cursor goes (on the next row when newLine is
+// set and there is one, as a command processor's prompt starts a line).
+struct FinalPage {
+  bool any = false;
+  ScreenBuffer page;
+  int row = 25, col = 1;
+  bool newLine = false;
+};
+FinalPage g_final;
 
 // Full screen is entered in named steps; each step that changes the console
 // pushes what undoes it, and every way out (Esc, a fatal error, the exit of
@@ -62,6 +79,16 @@ void pushUndo(std::function<void()> step) {
   LeaveCriticalSection(&g_undoLock);
 }
 
+void setFinalPage(const ScreenBuffer& page, int row, int col, bool newLine) {
+  EnterCriticalSection(&g_undoLock);
+  g_final.any = true;
+  g_final.page = page;
+  g_final.row = row;
+  g_final.col = col;
+  g_final.newLine = newLine;
+  LeaveCriticalSection(&g_undoLock);
+}
+
 // Ctrl-C is ignored while viewing (the console gives it as a key when it
 // can); Ctrl-Break, closing the window, log-off and shutdown end the program
 // with the console given back first.
@@ -78,15 +105,99 @@ bool isConsole(HANDLE handle) {
 
 HANDLE outputHandle() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 HANDLE inputHandle() { return GetStdHandle(STD_INPUT_HANDLE); }
+// The buffer on show: the viewer's own while it views, else the user's.
+HANDLE shownHandle() { return g_screen != INVALID_HANDLE_VALUE ? g_screen : outputHandle(); }
 
-CONSOLE_SCREEN_BUFFER_INFO bufferInfo() {
+CONSOLE_SCREEN_BUFFER_INFO bufferInfo(HANDLE buffer) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(outputHandle(), &info);
+  GetConsoleScreenBufferInfo(buffer, &info);
   return info;
 }
 
 int windowRows(const CONSOLE_SCREEN_BUFFER_INFO& info) { return info.srWindow.Bottom - info.srWindow.Top + 1; }
 int windowCols(const CONSOLE_SCREEN_BUFFER_INFO& info) { return info.srWindow.Right - info.srWindow.Left + 1; }
+
+// Makes a buffer and its window cols x rows where the console allows it; a
+// window that cannot grow so far keeps its size and the buffer shrinks to it,
+// so that the buffer never holds more than the window shows. Gives the size
+// the window has then.
+COORD shapeBuffer(HANDLE buffer, int cols, int rows) {
+  CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo(buffer);
+  // The window first when it shrinks, so that it never lies beyond the buffer.
+  SMALL_RECT inside{0, 0, static_cast<SHORT>(std::min(windowCols(info), cols) - 1),
+                    static_cast<SHORT>(std::min(windowRows(info), rows) - 1)};
+  SetConsoleWindowInfo(buffer, TRUE, &inside);
+  SetConsoleScreenBufferSize(buffer, COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)});
+  SMALL_RECT whole{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
+  SetConsoleWindowInfo(buffer, TRUE, &whole);
+  info = bufferInfo(buffer);
+  COORD window{static_cast<SHORT>(windowCols(info)), static_cast<SHORT>(windowRows(info))};
+  if (window.X != info.dwSize.X || window.Y != info.dwSize.Y) {
+    SMALL_RECT top{0, 0, static_cast<SHORT>(window.X - 1), static_cast<SHORT>(window.Y - 1)};
+    SetConsoleWindowInfo(buffer, TRUE, &top);
+    SetConsoleScreenBufferSize(buffer, window);
+  }
+  return window;
+}
+
+CHAR_INFO consoleCell(const ScreenBuffer& screen, const Cell& cell) {
+  auto redefined = screen.glyphOverrides.find(cell.ch);
+  char32_t glyph = redefined != screen.glyphOverrides.end() ? blockElementFor(redefined->second)
+                                                            : cp437ToUnicode(cell.ch);
+  CHAR_INFO out{};
+  out.Char.UnicodeChar = static_cast<WCHAR>(glyph);
+  out.Attributes = cell.attr;
+  return out;
+}
+
+// Rows first..last of the page into the cells of a block cols wide, from its top left.
+void pageInto(const ScreenBuffer& screen, int first, int last, int width, int cols, std::vector<CHAR_INFO>& cells) {
+  for (int r = first; r <= last; ++r)
+    for (int c = 1; c <= width; ++c)
+      cells[static_cast<size_t>((r - first) * cols + (c - 1))] = consoleCell(screen, screen.at(r, c));
+}
+
+void writeBlock(HANDLE buffer, const std::vector<CHAR_INFO>& cells, int cols, int rows, int top) {
+  SMALL_RECT region{0, static_cast<SHORT>(top), static_cast<SHORT>(cols - 1), static_cast<SHORT>(top + rows - 1)};
+  WriteConsoleOutputW(buffer, cells.data(), COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)}, COORD{0, 0},
+                      &region);
+}
+
+// The last page into the user's buffer below its output, as if it had been
+// written there (earlier output moves up into the scroll-back where the
+// buffer is full), and the cursor where the page leaves it.
+void copyFinalPage(HANDLE user, const FinalPage& final) {
+  CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo(user);
+  int width = std::min<int>(kScreenColumns, info.dwSize.X);
+  int rows = std::min<int>(final.page.rows, info.dwSize.Y);
+  if (width <= 0 || rows <= 0) return;
+  int firstRow = final.page.rows - rows + 1;  // a buffer too short keeps the page's last rows
+  std::wstring room;
+  for (int i = info.dwCursorPosition.X > 0 ? 0 : 1; i < rows; ++i) room += L"\r\n";
+  DWORD written = 0;
+  if (!room.empty()) WriteConsoleW(user, room.data(), static_cast<DWORD>(room.size()), &written, nullptr);
+  int top = bufferInfo(user).dwCursorPosition.Y - (rows - 1);
+  std::vector<CHAR_INFO> cells(static_cast<size_t>(width * rows));
+  pageInto(final.page, firstRow, final.page.rows, width, width, cells);
+  writeBlock(user, cells, width, rows, top);
+  int row = std::clamp(final.row - firstRow + 1, 1, rows);
+  int col = std::clamp(final.col, 1, width);
+  if (final.newLine && row < rows) {
+    ++row;
+    col = 1;
+  }
+  SetConsoleCursorPosition(user, COORD{static_cast<SHORT>(col - 1), static_cast<SHORT>(top + row - 1)});
+}
+
+// The user's buffer on show again, the last page in it; the viewer's buffer closed.
+void giveBackScreen() {
+  SetConsoleActiveScreenBuffer(g_saved.output);
+  if (g_final.any) copyFinalPage(g_saved.output, g_final);
+  CloseHandle(g_screen);
+  g_screen = INVALID_HANDLE_VALUE;
+  CloseHandle(g_saved.output);
+  g_saved.output = INVALID_HANDLE_VALUE;
+}
 
 void writeBytes(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -140,29 +251,19 @@ void ConsoleTerminal::enterFullScreen() {
   HANDLE in = inputHandle(), out = outputHandle();
   if (!isConsole(in) || !isConsole(out)) throw std::runtime_error("standard input and output must be a console");
   unwindConsole();
-  saveConsole(in, out);
+  g_saved.input = in;
+  GetConsoleMode(in, &g_saved.inputMode);
   takeConsole();
   static bool exitHook = false;
   if (!exitHook) exitHook = std::atexit(unwindConsole) == 0;
   fullScreen_ = true;
 }
 
-void ConsoleTerminal::saveConsole(HANDLE in, HANDLE out) {
-  g_saved.input = in;
-  g_saved.output = out;
-  GetConsoleMode(in, &g_saved.inputMode);
-  GetConsoleMode(out, &g_saved.outputMode);
-  GetConsoleCursorInfo(out, &g_saved.cursor);
-  GetConsoleScreenBufferInfo(out, &g_saved.buffer);
-  g_saved.outputCodePage = GetConsoleOutputCP();
-}
-
 // The steps after the save; the shell gives the console back and they run again.
 void ConsoleTerminal::takeConsole() {
   catchControlEvents();
   takeInput();
-  takeOutput();
-  hideCursor();
+  takeScreen();
   g_holding = true;
 }
 
@@ -178,146 +279,170 @@ void ConsoleTerminal::takeInput() {
   pushUndo([] { SetConsoleMode(g_saved.input, g_saved.inputMode); });
 }
 
-// The page is written cell by cell; the colours and code page that plain
-// output had come back on leaving.
-void ConsoleTerminal::takeOutput() {
-  SetConsoleMode(g_saved.output, ENABLE_PROCESSED_OUTPUT);
-  pushUndo([] {
-    SetConsoleMode(g_saved.output, g_saved.outputMode);
-    SetConsoleTextAttribute(g_saved.output, g_saved.buffer.wAttributes);
-    if (g_saved.outputCodePage != 0) SetConsoleOutputCP(g_saved.outputCodePage);
-  });
-}
-
-void ConsoleTerminal::hideCursor() {
-  CONSOLE_CURSOR_INFO hidden = g_saved.cursor;
-  hidden.bVisible = FALSE;
-  SetConsoleCursorInfo(g_saved.output, &hidden);
-  pushUndo([] { SetConsoleCursorInfo(g_saved.output, &g_saved.cursor); });
+// A screen buffer of the viewer's own, the size of the user's window, with
+// no cursor, on show instead of the user's.
+void ConsoleTerminal::takeScreen() {
+  g_saved.output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (g_saved.output == INVALID_HANDLE_VALUE)
+    throw std::runtime_error("cannot open the console's screen buffer: " + windowsErrorText(GetLastError()));
+  HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (screen == INVALID_HANDLE_VALUE) {
+    CloseHandle(g_saved.output);
+    throw std::runtime_error("cannot make a console screen buffer: " + windowsErrorText(GetLastError()));
+  }
+  SetConsoleMode(screen, ENABLE_PROCESSED_OUTPUT);
+  CONSOLE_CURSOR_INFO cursor{};
+  GetConsoleCursorInfo(g_saved.output, &cursor);
+  cursor.bVisible = FALSE;
+  SetConsoleCursorInfo(screen, &cursor);
+  CONSOLE_SCREEN_BUFFER_INFO user = bufferInfo(g_saved.output);
+  shape(screen, windowCols(user), windowRows(user));
+  baseRows_ = shapeRows_;
+  SetConsoleActiveScreenBuffer(screen);
+  g_screen = screen;
+  drawn_ = false;
+  pushUndo(giveBackScreen);
 }
 
 int ConsoleTerminal::availableRows() {
-  HANDLE out = outputHandle();
+  HANDLE out = shownHandle();
   if (!isConsole(out)) return 25;
-  CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo();
-  int rows = windowRows(info);
-  // The console can grow its window up to the largest size the screen allows.
+  int rows = windowRows(bufferInfo(out));
+  // The window can grow up to the largest size the screen allows.
   COORD largest = GetLargestConsoleWindowSize(out);
   if (largest.X >= kScreenColumns && largest.Y > rows) rows = largest.Y;
   return rows;
 }
 
-// More rows than the window shows: grow the buffer and the window where the
-// console allows it. The original size comes back on leaving.
-void ConsoleTerminal::fitWindow(int rows) {
-  CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo();
-  if (windowRows(info) >= rows) return;
-  HANDLE out = outputHandle();
-  COORD size{static_cast<SHORT>(std::max<int>(info.dwSize.X, kScreenColumns)),
-             static_cast<SHORT>(std::max<int>(info.dwSize.Y, rows))};
-  SetConsoleScreenBufferSize(out, size);
-  SMALL_RECT window{info.srWindow.Left, 0, info.srWindow.Right, static_cast<SHORT>(rows - 1)};
-  SetConsoleWindowInfo(out, TRUE, &window);
-  pushUndo([] {
-    // The window first when it shrinks, so the buffer is never smaller than it.
-    SetConsoleWindowInfo(g_saved.output, TRUE, &g_saved.buffer.srWindow);
-    SetConsoleScreenBufferSize(g_saved.output, g_saved.buffer.dwSize);
-    SetConsoleWindowInfo(g_saved.output, TRUE, &g_saved.buffer.srWindow);
-  });
+void ConsoleTerminal::shape(void* buffer, int cols, int rows) {
+  COORD window = shapeBuffer(buffer, cols, rows);
+  shapeCols_ = window.X;
+  shapeRows_ = window.Y;
+}
+
+// A screen of more rows than the user's window grows the window where the
+// console can show them; fewer rows bring the user's window size back.
+void ConsoleTerminal::fitRows(int rows) {
+  int wanted = std::max(rows, baseRows_);
+  if (wanted != shapeRows_) shape(g_screen, shapeCols_, wanted);
+}
+
+// A window the user resized gets a buffer of its new size again; true when
+// the window changed (not by the viewer's own sizing).
+bool ConsoleTerminal::followWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo(g_screen);
+  COORD window{static_cast<SHORT>(windowCols(info)), static_cast<SHORT>(windowRows(info))};
+  bool asShaped = window.X == shapeCols_ && window.Y == shapeRows_;
+  if (asShaped && info.dwSize.X == window.X && info.dwSize.Y == window.Y) return false;
+  if (!asShaped) baseRows_ = window.Y;
+  shape(g_screen, window.X, window.Y);
+  drawn_ = false;  // the next present repaints in full
+  return true;
 }
 
 void ConsoleTerminal::present(const ScreenBuffer& screen) {
-  bool whole = !drawn_ || screen.rows != last_.rows;
-  if (fullScreen_ && !left_) {
-    if (screen.rows != last_.rows) fitWindow(screen.rows);
+  bool viewing = fullScreen_ && !left_;
+  if (viewing) {
+    bool whole = !drawn_ || screen.rows != last_.rows;
+    if (screen.rows != last_.rows) fitRows(screen.rows);
     draw(screen, whole);
+    setFinalPage(screen, screen.rows, 1, false);
   }
   last_ = screen;
-  drawn_ = fullScreen_ && !left_;
+  drawn_ = viewing;
 }
 
-// Writes the rows that changed (all of them when whole) at the window's top
-// left; a window too small for the screen shows a notice on its last row.
+// Writes the rows that changed (the whole window when whole: the page at its
+// top left, blanks beyond); a window too small for the screen shows a notice
+// on its last row.
 void ConsoleTerminal::draw(const ScreenBuffer& screen, bool whole) {
-  CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo();
+  CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo(g_screen);
   int rows = windowRows(info), cols = windowCols(info);
+  if (rows < 1 || cols < 1) return;
   bool small = rows < screen.rows || cols < kScreenColumns;
   int shownRows = std::min(screen.rows, small ? rows - 1 : rows);
   int width = std::min(kScreenColumns, cols);
-  int first = 1, last = shownRows;
-  if (!whole) {
-    while (first <= last && std::equal(&screen.at(first, 1), &screen.at(first, 1) + kScreenColumns, &last_.at(first, 1)))
-      ++first;
-    while (last >= first && std::equal(&screen.at(last, 1), &screen.at(last, 1) + kScreenColumns, &last_.at(last, 1)))
-      --last;
-  }
-  if (first <= last && width > 0) {
-    std::vector<CHAR_INFO> cells(static_cast<size_t>((last - first + 1) * width));
-    for (int r = first; r <= last; ++r)
-      for (int c = 1; c <= width; ++c) {
-        const Cell& cell = screen.at(r, c);
-        CHAR_INFO& out = cells[static_cast<size_t>((r - first) * width + (c - 1))];
-        auto redefined = screen.glyphOverrides.find(cell.ch);
-        char32_t glyph = redefined != screen.glyphOverrides.end() ? blockElementFor(redefined->second)
-                                                                  : cp437ToUnicode(cell.ch);
-        out.Char.UnicodeChar = static_cast<WCHAR>(glyph);
-        out.Attributes = cell.attr;
+  if (whole) {
+    CHAR_INFO blank{};
+    blank.Char.UnicodeChar = L' ';
+    blank.Attributes = kBeyondAttribute;
+    std::vector<CHAR_INFO> cells(static_cast<size_t>(rows * cols), blank);
+    if (shownRows > 0) pageInto(screen, 1, shownRows, width, cols, cells);
+    if (small) {
+      std::string notice = sizeNotice(screen.rows, rows, cols);
+      notice.resize(static_cast<size_t>(cols), ' ');
+      for (int c = 0; c < cols; ++c) {
+        CHAR_INFO& cell = cells[static_cast<size_t>((rows - 1) * cols + c)];
+        cell.Char.UnicodeChar = static_cast<WCHAR>(static_cast<unsigned char>(notice[static_cast<size_t>(c)]));
+        cell.Attributes = kNoticeAttribute;
       }
-    SMALL_RECT region{info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + first - 1),
-                      static_cast<SHORT>(info.srWindow.Left + width - 1), static_cast<SHORT>(info.srWindow.Top + last - 1)};
-    WriteConsoleOutputW(outputHandle(), cells.data(), COORD{static_cast<SHORT>(width), static_cast<SHORT>(last - first + 1)},
-                        COORD{0, 0}, &region);
-  }
-  if (small && rows >= 1 && cols >= 1) {
-    std::string notice = sizeNotice(screen.rows, rows, cols);
-    notice.resize(static_cast<size_t>(cols), ' ');
-    std::vector<CHAR_INFO> cells(notice.size());
-    for (size_t i = 0; i < notice.size(); ++i) {
-      cells[i].Char.UnicodeChar = static_cast<WCHAR>(notice[i]);
-      cells[i].Attributes = kNoticeAttribute;
     }
-    SHORT row = static_cast<SHORT>(info.srWindow.Top + rows - 1);
-    SMALL_RECT region{info.srWindow.Left, row, static_cast<SHORT>(info.srWindow.Left + cols - 1), row};
-    WriteConsoleOutputW(outputHandle(), cells.data(), COORD{static_cast<SHORT>(cols), 1}, COORD{0, 0}, &region);
+    writeBlock(g_screen, cells, cols, rows, 0);
+    return;
   }
+  int first = 1, last = shownRows;
+  auto same = [&](int r) {
+    return std::equal(&screen.at(r, 1), &screen.at(r, 1) + kScreenColumns, &last_.at(r, 1));
+  };
+  while (first <= last && same(first)) ++first;
+  while (last >= first && same(last)) --last;
+  if (first > last) return;
+  std::vector<CHAR_INFO> cells(static_cast<size_t>((last - first + 1) * width));
+  pageInto(screen, first, last, width, width, cells);
+  writeBlock(g_screen, cells, width, last - first + 1, first - 1);
+}
+
+void ConsoleTerminal::queueResize() {
+  InputEvent resize;
+  resize.kind = InputEvent::Kind::Resize;
+  queue_.push_back(resize);
 }
 
 // Waits for console input (no longer than timeoutMs, -1: no limit) and
-// decodes what arrived; true when that queued an event.
+// decodes what arrived; true when that queued an event. While viewing, the
+// window's size is looked at now and then as well: a window made smaller
+// need not change the buffer, so no record tells of it.
 bool ConsoleTerminal::readRecords(int timeoutMs) {
   HANDLE in = inputHandle();
   double deadline = monotonicSeconds() + timeoutMs / 1000.0;
   for (;;) {
+    bool viewing = fullScreen_ && !left_;
     DWORD wait = INFINITE;
     if (timeoutMs >= 0) wait = static_cast<DWORD>(std::max(0.0, (deadline - monotonicSeconds()) * 1000.0 + 0.5));
-    if (WaitForSingleObject(in, wait) != WAIT_OBJECT_0) return false;
-    INPUT_RECORD records[32];
-    DWORD count = 0;
-    if (!ReadConsoleInputW(in, records, 32, &count)) return false;
-    bool viewing = fullScreen_ && !left_;
-    for (DWORD i = 0; i < count; ++i) {
-      const INPUT_RECORD& record = records[i];
-      std::vector<InputEvent> events;
-      if (record.EventType == KEY_EVENT) {
-        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-        events = eventsForKey({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
-                               static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
-      } else if (record.EventType == MOUSE_EVENT && viewing) {
-        const MOUSE_EVENT_RECORD& m = record.Event.MouseEvent;
-        CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo();
-        events = mouse_.decode({m.dwMousePosition.X - info.srWindow.Left, m.dwMousePosition.Y - info.srWindow.Top,
-                                m.dwButtonState, m.dwControlKeyState, m.dwEventFlags},
-                               motionOn_);
-      } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && viewing) {
-        InputEvent resize;
-        resize.kind = InputEvent::Kind::Resize;
-        events.push_back(resize);
-        drawn_ = false;  // the next present repaints in full
-      }
-      queue_.insert(queue_.end(), events.begin(), events.end());
-    }
+    if (viewing) wait = std::min(wait, kWindowCheckMs);
+    DWORD woken = WaitForSingleObject(in, wait);
+    if (viewing && followWindow()) queueResize();
+    if (woken == WAIT_OBJECT_0) decodeRecords(in);
+    else if (woken != WAIT_TIMEOUT) return !queue_.empty();
     if (!queue_.empty()) return true;
     if (timeoutMs == 0 || (timeoutMs > 0 && monotonicSeconds() >= deadline)) return false;
+  }
+}
+
+void ConsoleTerminal::decodeRecords(HANDLE in) {
+  INPUT_RECORD records[32];
+  DWORD count = 0;
+  if (!ReadConsoleInputW(in, records, 32, &count)) return;
+  bool viewing = fullScreen_ && !left_;
+  for (DWORD i = 0; i < count; ++i) {
+    const INPUT_RECORD& record = records[i];
+    std::vector<InputEvent> events;
+    if (record.EventType == KEY_EVENT) {
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      events = eventsForKey({key.bKeyDown != 0, key.wRepeatCount, key.wVirtualKeyCode,
+                             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState});
+    } else if (record.EventType == MOUSE_EVENT && viewing) {
+      const MOUSE_EVENT_RECORD& m = record.Event.MouseEvent;
+      CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo(g_screen);
+      events = mouse_.decode({m.dwMousePosition.X - info.srWindow.Left, m.dwMousePosition.Y - info.srWindow.Top,
+                              m.dwButtonState, m.dwControlKeyState, m.dwEventFlags},
+                             motionOn_);
+    } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && viewing) {
+      if (followWindow()) queueResize();
+    }
+    queue_.insert(queue_.end(), events.begin(), events.end());
   }
 }
 
@@ -342,7 +467,7 @@ bool ConsoleTerminal::hasMouse() {
 void ConsoleTerminal::setMotionReports(bool on) { motionOn_ = on; }
 
 void ConsoleTerminal::beep() {
-  HANDLE out = outputHandle();
+  HANDLE out = shownHandle();
   if (isConsole(out)) {
     DWORD written = 0;
     WriteConsoleW(out, L"\a", 1, &written, nullptr);
@@ -368,14 +493,13 @@ double ConsoleTerminal::secondsSinceMidnight() {
   return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + (now.wMilliseconds / 10) / 100.0;
 }
 
+// The shell runs in the user's buffer, with the page copied into it and the
+// cursor on the page's bottom row; EXIT brings the viewer's own buffer back.
 void ConsoleTerminal::runShell() {
   bool viewing = fullScreen_ && !left_;
   if (viewing) {
+    setFinalPage(last_, last_.rows, 1, false);
     unwindConsole();
-    // The shell starts on the bottom row of the page.
-    CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo();
-    COORD bottom{info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + std::min(last_.rows, windowRows(info)) - 1)};
-    SetConsoleCursorPosition(outputHandle(), bottom);
   }
   std::wstring shell = L"cmd.exe";
   if (const wchar_t* comspec = _wgetenv(L"COMSPEC"); comspec != nullptr && *comspec != L'\0') shell = comspec;
@@ -396,24 +520,24 @@ void ConsoleTerminal::runShell() {
   SetConsoleCtrlHandler(nullptr, FALSE);
   if (viewing) {
     takeConsole();
-    fitWindow(last_.rows);
+    fitRows(last_.rows);
     FlushConsoleInputBuffer(inputHandle());  // keys typed in the shell are not for the viewer
     queue_.clear();
     draw(last_, true);
+    drawn_ = true;
+    setFinalPage(last_, last_.rows, 1, false);
   }
 }
 
+// The cursor goes where the program left it, and on to the next row of the
+// page if there is one: a command processor that starts no new line of its
+// own then writes its prompt on the blanked last row, not over the page.
 void ConsoleTerminal::leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) {
   if (!fullScreen_ || left_) return;
-  draw(screen, true);
   last_ = screen;
   left_ = true;
-  CONSOLE_SCREEN_BUFFER_INFO info = bufferInfo();
+  setFinalPage(screen, cursorRow, cursorCol, true);
   unwindConsole();
-  int row = std::clamp(cursorRow, 1, std::max(1, windowRows(info)));
-  int col = std::clamp(cursorCol, 1, std::max(1, windowCols(info)));
-  SetConsoleCursorPosition(outputHandle(), COORD{static_cast<SHORT>(info.srWindow.Left + col - 1),
-                                                  static_cast<SHORT>(info.srWindow.Top + row - 1)});
 }
 
 }  // namespace vuex

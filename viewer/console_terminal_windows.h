@@ -1,7 +1,7 @@
-// The Windows console behind console services: cells written with their PC
-// attribute bytes as they are, key and mouse records read as PC keys and
-// presses, and the console's modes, cursor, code page and size restored on
-// every way out.
+// The Windows console behind console services: the page drawn with its PC
+// attribute bytes as they are in a screen buffer of the viewer's own, the
+// window's size, key and mouse records read as PC keys and presses, and the
+// user's buffer and input mode given back on every way out.
 #pragma once
 
 #include <cstdint>
@@ -40,15 +40,17 @@ class ConsoleTerminal : public Terminal {
 
  private:
   // The steps of taking the console; each pushes its undo.
-  void saveConsole(void* input, void* output);
   void takeConsole();
   void catchControlEvents();
   void takeInput();
-  void takeOutput();
-  void hideCursor();
-  void fitWindow(int rows);
+  void takeScreen();
 
+  void shape(void* buffer, int cols, int rows);
+  void fitRows(int rows);
+  bool followWindow();
   bool readRecords(int timeoutMs);
+  void decodeRecords(void* input);
+  void queueResize();
   void draw(const ScreenBuffer& screen, bool whole);
 
   bool fullScreen_ = false;
@@ -56,6 +58,8 @@ class ConsoleTerminal : public Terminal {
   bool motionOn_ = false;
   ScreenBuffer last_;
   bool drawn_ = false;  // last_ is on the console as it is
+  int shapeCols_ = 80, shapeRows_ = 25;  // the viewer's buffer and window as last sized
+  int baseRows_ = 25;                     // the rows of the window as the user sized it
   ConsoleMouseDecoder mouse_;
   std::deque<InputEvent> queue_;
   std::map<uint8_t, char32_t> plainGlyphs_;  // redefined glyphs as plain lines show them

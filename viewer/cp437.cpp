@@ -86,8 +86,16 @@ std::string cp437ToUtf8(std::string_view bytes) {
 
 namespace {
 
+// The marks and embeddings that make a terminal reorder the text around
+// them: shown as what they are, they could make a name read as another.
+bool isBidiControl(char32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
 // The code point of a well-formed UTF-8 sequence at the start of bytes, and
-// its length; 0 when there is none. C1 controls do not count as text.
+// its length; 0 when there is none. C1 controls and bidirectional controls
+// do not count as text: their bytes show as glyphs.
 size_t utf8Sequence(std::string_view bytes, char32_t& codePoint) {
   auto lead = static_cast<unsigned char>(bytes[0]);
   size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
@@ -99,7 +107,7 @@ size_t utf8Sequence(std::string_view bytes, char32_t& codePoint) {
     cp = (cp << 6) | (next & 0x3F);
   }
   bool shortest = (length == 3 && cp >= 0x800) || (length == 4 && cp >= 0x10000) || length == 2;
-  if (!shortest || cp < 0xA0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (!shortest || cp < 0xA0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || isBidiControl(cp)) return 0;
   codePoint = cp;
   return length;
 }

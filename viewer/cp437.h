@@ -20,8 +20,10 @@ void appendUtf8(std::string& out, char32_t codePoint);
 
 // A plain line (the lines before the first page) as the terminal gets it:
 // host text in UTF-8 stays as its characters, every other byte shows as its
-// glyph, so no control byte goes out raw. A terminal that is not UTF-8 gets
-// printable ASCII only, "?" for anything else. Line feeds stay line feeds.
+// glyph, so no control byte goes out raw. Bidirectional controls (U+202A-
+// U+202E, U+2066-U+2069, U+200E, U+200F, U+061C) show as their bytes' glyphs
+// too, so that they cannot reorder the line. A terminal that is not UTF-8
+// gets printable ASCII only, "?" for anything else. Line feeds stay line feeds.
 // glyphFor names the bytes whose glyph the program redefined and what shows for them.
 std::string plainLineText(std::string_view bytes, bool utf8Terminal,
                           const std::map<uint8_t, char32_t>& glyphFor = {});

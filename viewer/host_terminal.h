@@ -8,5 +8,8 @@
 namespace vuex {
 
 std::unique_ptr<Terminal> makeHostTerminal();
+// For the whole run: a closed pipe or the file size limit makes a write fail
+// (EPIPE, EFBIG) instead of ending the program with a signal.
+void takeWriteSignalsAsErrors();
 
 }  // namespace vuex

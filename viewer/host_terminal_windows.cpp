@@ -7,4 +7,7 @@ namespace vuex {
 
 std::unique_ptr<Terminal> makeHostTerminal() { return std::make_unique<ConsoleTerminal>(); }
 
+// Windows has no signals for failed writes: they fail as they are.
+void takeWriteSignalsAsErrors() {}
+
 }  // namespace vuex

@@ -143,7 +143,7 @@ void KeyDecoder::ground(uint8_t byte, std::vector<DecodedInput>& out) {
   }
   if (byte == 0x1B) {
     state_ = State::Escape;
-    sequence_ = "\033";
+    sequence_.assign(1, '\033');
     return;
   }
   character(byte, false, out);

@@ -48,14 +48,19 @@ constexpr const char* kMetaSendsEscapeOff = "\033[?1036;1039r";
 
 volatile sig_atomic_t g_signal = 0;  // the terminating signal that arrived, if any
 volatile sig_atomic_t g_resized = 0;  // the window changed size
+volatile sig_atomic_t g_stopAsked = 0;  // SIGTSTP: hand the terminal back, then stop
+volatile sig_atomic_t g_continued = 0;  // SIGCONT: whoever stopped us may have changed the modes
 NcursesTerminal* g_active = nullptr;  // the terminal that holds the screen
 termios g_savedModes;                 // the terminal's modes before we took it
 bool g_haveSavedModes = false;
-char g_crashReset[256];               // what undoes our terminal modes, for a crash
+char g_crashReset[512];               // what undoes our terminal modes, for a crash
 size_t g_crashResetLength = 0;
+int g_outputError = 0;                // errno of the first failed write to standard output
 
 void recordSignal(int signalNumber) { g_signal = signalNumber; }
 void recordResize(int) { g_resized = 1; }
+void recordStop(int) { g_stopAsked = 1; }
+void recordContinue(int) { g_continued = 1; }
 
 // A crash still gives the terminal back: async-signal-safe writes only.
 void restoreOnCrash(int signalNumber) {
@@ -68,10 +73,44 @@ void restoreOnCrash(int signalNumber) {
   raise(signalNumber);
 }
 
-// Signals that end the viewer: each one gives the terminal back first.
-constexpr int kTerminatingSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
-                                       SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose default action ends the process and that the viewer can
+// leave on in good order: each is recorded and the viewer leaves at its next
+// wait, giving the terminal back first. The real-time signals are among them.
+const std::vector<int>& terminatingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> list = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO};
+#ifdef SIGPWR
+    list.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    list.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) list.push_back(s);
+#endif
+    return list;
+  }();
+  return signals;
+}
+
+sigset_t terminatingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : terminatingSignals()) sigaddset(&set, s);
+  return set;
+}
+
+// Faults, and the signals sent for them (a breakpoint, a system call a
+// sandbox refused): the viewer cannot go on, so the handler writes the
+// prepared reset and ends the process by the signal's own default action.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// Every mouse reporting mode the viewer or ncurses may have set: presses
+// (1000), drags (1002), all motion (1003) and the SGR report form (1006).
+constexpr const char* kMouseModesOff = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+// The whole screen as scroll region again, the cursor kept where it was.
+constexpr const char* kWholeScrollRegion = "\0337\033[r\0338";
 
 void installHandler(int signalNumber, void (*handler)(int), int flags) {
   struct sigaction action {};
@@ -79,6 +118,11 @@ void installHandler(int signalNumber, void (*handler)(int), int flags) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;  // never SA_RESTART: the blocking read must return
   sigaction(signalNumber, &action, nullptr);
+}
+
+bool defaultAction(int signalNumber) {
+  struct sigaction current {};
+  return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
 }
 
 bool validString(const char* s) { return s != nullptr && s != reinterpret_cast<char*>(-1) && *s != '\0'; }
@@ -89,8 +133,9 @@ char* capability(const char* name) {
 }
 
 void writeOut(std::string_view bytes) {
-  fwrite(bytes.data(), 1, bytes.size(), stdout);
-  fflush(stdout);
+  size_t written = fwrite(bytes.data(), 1, bytes.size(), stdout);
+  bool flushed = fflush(stdout) == 0;
+  if ((written != bytes.size() || !flushed) && g_outputError == 0) g_outputError = errno != 0 ? errno : EIO;
 }
 
 // A terminfo string as the terminal must receive it: through tputs, so that
@@ -120,9 +165,7 @@ std::string moveTo(int row0, int col0) {
 // the terminating signals wait meanwhile, so that they cannot leave it that way.
 template <class F>
 auto withByteInput(F fn) {
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int s : kTerminatingSignals) sigaddset(&block, s);
+  sigset_t block = terminatingSet(), old;
   sigprocmask(SIG_BLOCK, &block, &old);
   termios saved{};
   bool tty = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -142,9 +185,6 @@ auto withByteInput(F fn) {
 // Waits until fd 0 is readable, timeoutMs at most (-1: no limit), in short
 // slices so that a held-back terminating signal ends the wait early.
 bool waitReadable(int timeoutMs) {
-  sigset_t terminating;
-  sigemptyset(&terminating);
-  for (int s : kTerminatingSignals) sigaddset(&terminating, s);
   int left = timeoutMs;
   for (;;) {
     int slice = left < 0 ? 100 : std::min(left, 100);
@@ -154,7 +194,7 @@ bool waitReadable(int timeoutMs) {
     if (n < 0 && errno != EINTR) return false;
     sigset_t pending;
     sigpending(&pending);
-    for (int s : kTerminatingSignals)
+    for (int s : terminatingSignals())
       if (sigismember(&pending, s)) return false;
     if (left >= 0) {
       left -= slice;
@@ -187,16 +227,17 @@ class ExitCommands {
   ExitCommands() {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vuex-exit.XXXXXX";
-    if (!mkdtemp(pattern.data())) return;
+    if (!mkdtemp(pattern.data())) {
+      failure_ = strerror(errno);
+      return;
+    }
     dir_ = pattern;
     for (const std::string& name : spellings()) {
       std::string path = dir_ + "/" + name;
-      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-      if (fd < 0) continue;
-      static constexpr char kScript[] = "#!/bin/sh\nkill -HUP \"$PPID\"\n";
-      ssize_t ignored = write(fd, kScript, sizeof kScript - 1);
-      (void)ignored;
-      close(fd);
+      if (!writeScript(path)) {
+        failure_ = strerror(errno);
+        unlink(path.c_str());  // an empty or cut script would do nothing
+      }
     }
   }
   ~ExitCommands() {
@@ -213,8 +254,24 @@ class ExitCommands {
     std::string value = dir_ + ":" + (path && *path ? path : "/usr/bin:/bin");
     setenv("PATH", value.c_str(), 1);
   }
+  // Why a script could not be written (a full disk, a file size limit), or empty.
+  const std::string& failure() const { return failure_; }
 
  private:
+  static bool writeScript(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    if (fd < 0) return false;
+    static constexpr char kScript[] = "#!/bin/sh\nkill -HUP \"$PPID\"\n";
+    constexpr auto kLength = static_cast<ssize_t>(sizeof kScript - 1);
+    ssize_t written = write(fd, kScript, kLength);
+    if (written != kLength) {
+      int error = written < 0 ? errno : ENOSPC;  // a short write: no room for the rest
+      close(fd);
+      errno = error;
+      return false;
+    }
+    return close(fd) == 0;
+  }
   static std::vector<std::string> spellings() {
     std::vector<std::string> names;
     for (int mask = 0; mask < 15; ++mask) {  // mask 15 would be "exit"
@@ -226,6 +283,7 @@ class ExitCommands {
     return names;
   }
   std::string dir_;
+  std::string failure_;
 };
 
 // A shell that ended on a signal may leave its own process group in the
@@ -239,6 +297,37 @@ void takeTerminalBack() {
   sigprocmask(SIG_BLOCK, &block, &old);
   tcsetpgrp(STDIN_FILENO, getpgrp());
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// A shell that stops itself (suspend, kill -STOP $$) waits for a job control
+// that nothing here gives it: it goes on at once, in the terminal's
+// foreground, so that it can still read its EXIT.
+void continueStoppedShell(pid_t shell) {
+  pid_t group = getpgid(shell);
+  if (group <= 0) group = shell;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  if (isatty(STDIN_FILENO)) tcsetpgrp(STDIN_FILENO, group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  static constexpr char kNotice[] = "\nvuex: the shell cannot be stopped here; type EXIT to return to VUEX\n";
+  ssize_t ignored = write(STDERR_FILENO, kNotice, sizeof kNotice - 1);
+  (void)ignored;
+  // Our own process group would continue the viewer too; the shell alone then.
+  if (group != getpgrp()) kill(-group, SIGCONT);
+  else kill(shell, SIGCONT);
+}
+
+// Waits until the shell has ended; a stopped shell is continued.
+void waitForShell(pid_t shell) {
+  for (;;) {
+    int status = 0;
+    pid_t got = waitpid(shell, &status, WUNTRACED);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != shell || !WIFSTOPPED(status)) return;
+    continueStoppedShell(shell);
+  }
 }
 
 double clockSeconds(clockid_t clock) {
@@ -259,6 +348,12 @@ NcursesTerminal::~NcursesTerminal() {
 void NcursesTerminal::restoreAtExit() {
   if (g_active && g_active->fullScreen_ && !g_active->left_)
     g_active->leave(g_active->last_, g_active->last_.rows, 1);
+}
+
+std::string NcursesTerminal::outputFailure() {
+  if (g_outputError == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout)))
+    g_outputError = errno != 0 ? errno : EIO;
+  return g_outputError != 0 ? std::strerror(g_outputError) : std::string();
 }
 
 void NcursesTerminal::writePlain(std::string_view text) {
@@ -308,12 +403,17 @@ void NcursesTerminal::saveTerminalModes() {
 }
 
 void NcursesTerminal::takeSignals() {
-  // Our handlers first: ncurses then leaves these signals to us.
-  for (int s : kTerminatingSignals) installHandler(s, recordSignal, 0);
+  // Our handlers first: ncurses then leaves these signals to us. A stop
+  // request is taken only where stopping is allowed (its action is the default).
+  for (int s : terminatingSignals()) installHandler(s, recordSignal, 0);
   installHandler(SIGWINCH, recordResize, 0);
-  undo_.push_back([] {
-    for (int s : kTerminatingSignals) installHandler(s, SIG_DFL, 0);
-    installHandler(SIGWINCH, SIG_DFL, 0);
+  installHandler(SIGCONT, recordContinue, 0);
+  bool stops = defaultAction(SIGTSTP);
+  if (stops) installHandler(SIGTSTP, recordStop, 0);
+  undo_.push_back([stops] {
+    for (int s : terminatingSignals()) installHandler(s, SIG_DFL, 0);
+    for (int s : {SIGWINCH, SIGCONT}) installHandler(s, SIG_DFL, 0);
+    if (stops) installHandler(SIGTSTP, SIG_DFL, 0);
   });
 }
 
@@ -397,9 +497,12 @@ void NcursesTerminal::askForEscapeBeforeAlt() {
   undo_.push_back([] { writeOut(kMetaSendsEscapeOff); });
 }
 
+// Everything the viewer may have set, undone in one write: mouse reporting,
+// Alt as Esc and the scroll region on xterm-like terminals, then the keypad,
+// a visible cursor and plain attributes as the terminal description says.
 void NcursesTerminal::armCrashReset() {
-  std::string reset = std::string("\033[?1003l") + kMetaSendsEscapeOff;
-  if (!xtermMouse_) reset.clear();
+  std::string reset;
+  if (xtermMouse_) reset = std::string(kMouseModesOff) + kMetaSendsEscapeOff + kWholeScrollRegion;
   for (const char* cap : {"rmkx", "cnorm", "sgr0"}) reset += capabilityOutput(cap);
   reset += "\r\n";
   g_crashResetLength = std::min(reset.size(), sizeof g_crashReset);
@@ -420,22 +523,25 @@ void NcursesTerminal::setUpColors() {
     palette_ = choosePalette(COLORS, tigetflag(const_cast<char*>("RGB")) > 0, setting ? setting : "");
     // Pair 0 is the page's own bright white on black: ncurses goes back to
     // pair 0 after every update, so the text drawn next needs no colour change.
-    std::array<int, 16> color{};
-    for (int pc = 0; pc < 16; ++pc) color[pc] = terminalColor(pc, palette_);
-    assume_default_colors(color[15], color[0]);
+    TerminalPair page = terminalPair(15, 0, palette_);
+    assume_default_colors(page.foreground, page.background);
     for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 8; ++bg) init_extended_pair(1 + fg * 8 + bg, color[fg], color[bg]);
+      for (int bg = 0; bg < 8; ++bg) {
+        TerminalPair shown = terminalPair(fg, bg, palette_);
+        init_extended_pair(1 + fg * 8 + bg, shown.foreground, shown.background);
+      }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    // 64 pairs: grey on black is pair 0, black on black takes its number.
+    // 64 pairs, numbered by the terminal's colours: grey on black is pair 0,
+    // black on black takes its number.
     colorMode_ = 8;
+    palette_ = Palette::Ansi8;
     pairZeroSwap_ = true;
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int fg = 0; fg < 8; ++fg)
       for (int bg = 0; bg < 8; ++bg) {
         int pair = fg * 8 + bg;
         if (pair == 7 * 8) continue;
-        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(terminalColor(fg, Palette::Ansi16)),
-                  static_cast<short>(terminalColor(bg, Palette::Ansi16)));
+        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(fg), static_cast<short>(bg));
       }
   }
 }
@@ -448,9 +554,10 @@ int NcursesTerminal::attributesFor(uint8_t attribute, short& pair) const {
   if (colorMode_ == 16) {
     pair = static_cast<short>(fg == 15 && bg == 0 ? 0 : 1 + fg * 8 + bg);
   } else if (colorMode_ == 8) {
-    int p = (fg & 7) * 8 + bg;
+    TerminalPair shown = terminalPair(fg, bg, palette_);
+    int p = shown.foreground * 8 + shown.background;
     pair = static_cast<short>(p == 7 * 8 ? 0 : p == 0 ? 7 * 8 : p);
-    if (fg & 8) attrs |= A_BOLD;
+    if (shown.bold) attrs |= A_BOLD;
   } else {
     if (bg != 0) attrs |= A_REVERSE;
     if (fg & 8) attrs |= A_BOLD;
@@ -555,8 +662,8 @@ void NcursesTerminal::writeStatusAhead(const ScreenBuffer& next) {
   if (colorMode_ != 16 || !setaf || !setab || first == 0 || lastChanged - first >= kMostCells ||
       lastChanged == kScreenColumns)
     return;
-  const int pageFg = kBlankAttribute & 15, pageBg = kBlankAttribute >> 4;
-  int fg = pageFg, bg = pageBg;
+  const TerminalPair page = terminalPair(kBlankAttribute & 15, kBlankAttribute >> 4, palette_);
+  int fg = page.foreground, bg = page.background;
   std::string out;
   std::array<cchar_t, kMostCells> cells{};
   for (int c = first; c <= lastChanged; ++c) {
@@ -564,16 +671,16 @@ void NcursesTerminal::writeStatusAhead(const ScreenBuffer& next) {
     bool lineDrawing = false;
     char32_t glyph = shownGlyph(next, cell, lineDrawing);
     if (lineDrawing || glyph < 32 || glyph > 126 || (cell.attr & 0x80)) return;
-    int cellFg = cell.attr & 15, cellBg = (cell.attr >> 4) & 7;
-    if (cellFg != fg) out += padded(tiparm(setaf, terminalColor(cellFg, palette_)));
-    if (cellBg != bg) out += padded(tiparm(setab, terminalColor(cellBg, palette_)));
-    fg = cellFg;
-    bg = cellBg;
+    TerminalPair shown = terminalPair(cell.attr & 15, (cell.attr >> 4) & 7, palette_);
+    if (shown.foreground != fg) out += padded(tiparm(setaf, shown.foreground));
+    if (shown.background != bg) out += padded(tiparm(setab, shown.background));
+    fg = shown.foreground;
+    bg = shown.background;
     out.push_back(static_cast<char>(glyph));
     setCell(next, cell, cells[static_cast<size_t>(c - first)]);
   }
-  if (fg != pageFg) out += padded(tiparm(setaf, terminalColor(pageFg, palette_)));
-  if (bg != pageBg) out += padded(tiparm(setab, terminalColor(pageBg, palette_)));
+  if (fg != page.foreground) out += padded(tiparm(setaf, page.foreground));
+  if (bg != page.background) out += padded(tiparm(setab, page.background));
   mvcur(-1, -1, row - 1, first - 1);
   writeOut(out);
   // What the terminal now shows, in ncurses' copy of it and in the screen it aims at.
@@ -669,10 +776,13 @@ std::optional<InputEvent> NcursesTerminal::nextEvent(int timeoutMs) {
 NcursesTerminal::ByteWait NcursesTerminal::waitForBytes(int timeoutMs) {
   pollfd fd{STDIN_FILENO, POLLIN, 0};
   int n = poll(&fd, 1, timeoutMs);
+  int error = errno;
   if (g_signal) terminateOnSignal(g_signal);
+  if (g_stopAsked) stopOnRequest();
+  if (g_continued) takeScreenBack();
   if (g_resized) return ByteWait::Resized;
   if (n > 0) return ByteWait::Ready;
-  if (n < 0 && errno != EINTR) terminateOnSignal(SIGHUP);
+  if (n < 0 && error != EINTR) terminateOnSignal(SIGHUP);
   return ByteWait::Timeout;
 }
 
@@ -813,50 +923,95 @@ int NcursesTerminal::availableRows() {
   return 25;
 }
 
-void NcursesTerminal::runShell() {
+// Hands the terminal over for a while (a shell, a stop): ncurses' own modes
+// end with endwin, ours by hand. Returns whether motion reports were on.
+bool NcursesTerminal::suspendScreen() {
   bool motion = motionOn_;
+  if (motion) writeMotionMode(false, false);
+  def_prog_mode();
+  curs_set(1);
+  refresh();
+  endwin();
+  if (xtermMouse_) writeOut(kMetaSendsEscapeOff);
+  return motion;
+}
+
+// Takes the terminal back after endwin: the viewer's modes again (ncurses
+// sends its own at the refresh), and the whole screen painted anew.
+void NcursesTerminal::resumeScreen(bool motion) {
+  reset_prog_mode();
+  curs_set(0);
+  clearok(curscr, TRUE);
+  refresh();
+  // endwin turned the keypad off; only getch, which the viewer does not use, would turn it on again.
+  keypad(stdscr, TRUE);
+  if (xtermMouse_) writeOut(kMetaSendsEscapeOn);
+  if (motion) writeMotionMode(true, true);
+}
+
+// SIGTSTP: the terminal as the user had it while the viewer is stopped, the
+// viewer's modes and screen when it goes on. A stop that the system discards
+// (a process group with no shell to continue it) just repaints.
+void NcursesTerminal::stopOnRequest() {
+  g_stopAsked = 0;
+  if (!fullScreen_ || left_) return;
+  bool motion = suspendScreen();
+  installHandler(SIGTSTP, SIG_DFL, 0);
+  raise(SIGTSTP);
+  installHandler(SIGTSTP, recordStop, 0);
+  g_continued = 0;
+  resumeScreen(motion);
+}
+
+// SIGCONT after a stop the viewer could not see (SIGSTOP): the shell that
+// took the terminal meanwhile has left its own modes on it.
+void NcursesTerminal::takeScreenBack() {
+  g_continued = 0;
+  if (!fullScreen_ || left_) return;
+  bool motion = motionOn_;
+  endwin();  // the program modes stay saved; the refresh in resumeScreen sends them
+  resumeScreen(motion);
+}
+
+void NcursesTerminal::runShell() {
   bool screen = fullScreen_ && !left_;
+  bool motion = false;
   if (screen) {
-    if (motion) writeMotionMode(false, false);
-    def_prog_mode();
-    curs_set(1);
-    refresh();
-    endwin();
-    if (xtermMouse_) writeOut(kMetaSendsEscapeOff);
+    motion = suspendScreen();
     // The shell starts on the bottom row of the page, where the console left its cursor.
     writeOut(moveTo(std::max(1, std::min(last_.rows, LINES)) - 1, 0));
   }
   const char* shell = getenv("SHELL");
   if (!shell || !*shell) shell = "/bin/sh";
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {}, oldInt {}, oldQuit {}, oldStop {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
+  sigaction(SIGTSTP, &ignore, &oldStop);
   ExitCommands exitCommands;
+  if (!exitCommands.failure().empty())
+    fprintf(stderr, "vuex: cannot write the EXIT command: %s; type exit to return to VUEX\n",
+            exitCommands.failure().c_str());
   pid_t child = fork();
   if (child == 0) {
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGPIPE}) signal(s, SIG_DFL);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGPIPE, SIGXFSZ, SIGCONT}) signal(s, SIG_DFL);
     exitCommands.putOnPath();
     execl(shell, shell, static_cast<char*>(nullptr));
     fprintf(stderr, "vuex: cannot start the shell %s: %s\n", shell, strerror(errno));
     _exit(127);
   }
   if (child > 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    waitForShell(child);
     takeTerminalBack();
   }
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
+  sigaction(SIGTSTP, &oldStop, nullptr);
+  g_stopAsked = 0;
+  g_continued = 0;
   if (screen) {
-    reset_prog_mode();
-    curs_set(0);
-    clearok(curscr, TRUE);
-    refresh();
-    if (xtermMouse_) writeOut(kMetaSendsEscapeOn);
-    if (motion) writeMotionMode(true, true);
+    resumeScreen(motion);
     flushinp();  // keys typed in the shell are not for the viewer
   }
 }
@@ -886,10 +1041,10 @@ void NcursesTerminal::repaintAfterEndwin(const ScreenBuffer& screen) {
         out += padded(sgr0);
         if (blink && (current & 0x80)) out += padded(blink);
         if (colorMode_ > 0 && setaf && setab) {
-          Palette palette = colorMode_ == 16 ? palette_ : Palette::Ansi16;
-          if (colorMode_ == 8 && (fg & 8) && bold) out += padded(bold);
-          out += padded(tiparm(setaf, terminalColor(colorMode_ == 16 ? fg : fg & 7, palette)));
-          out += padded(tiparm(setab, terminalColor(bg, palette)));
+          TerminalPair shown = terminalPair(fg, bg, palette_);
+          if (shown.bold && bold) out += padded(bold);
+          out += padded(tiparm(setaf, shown.foreground));
+          out += padded(tiparm(setab, shown.background));
         } else {
           if (bg != 0 && rev) out += padded(rev);
           if ((fg & 8) && bold) out += padded(bold);

@@ -39,6 +39,7 @@ class NcursesTerminal : public Terminal {
   int availableRows() override;
   void runShell() override;
   void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
+  std::string outputFailure() override;
 
  private:
   // The steps of entering full screen; each pushes its undo.
@@ -69,6 +70,10 @@ class NcursesTerminal : public Terminal {
   void queueResize();
   void queueDecoded(const std::vector<DecodedInput>& inputs);
   [[noreturn]] void terminateOnSignal(int signalNumber);
+  bool suspendScreen();
+  void resumeScreen(bool motion);
+  void stopOnRequest();
+  void takeScreenBack();
   // keepPresses: press reports stay on (while viewing); off before endwin.
   void writeMotionMode(bool on, bool keepPresses);
   void repaintAfterEndwin(const ScreenBuffer& screen);
@@ -84,7 +89,7 @@ class NcursesTerminal : public Terminal {
   bool hadAltScreen_ = false;  // the terminal description had smcup, which we blanked
   std::map<uint8_t, char32_t> plainGlyphs_;  // redefined glyphs as plain lines show them
   int colorMode_ = 0;          // 0 none, 8 or 16 colours
-  Palette palette_ = Palette::Ansi16;  // with 16 colours or more: which numbers show the PC's
+  Palette palette_ = Palette::Ansi16;  // with colours: which numbers show the PC's
   bool pairZeroSwap_ = false;  // 8-colour terminals: grey on black lives in pair 0
   std::optional<bool> mouseBeforeScreen_;
   std::vector<std::function<void()>> undo_;  // what leaving runs, last first

@@ -57,6 +57,9 @@ class Terminal {
   // Restore the terminal's modes, leaving the final screen visible with the
   // cursor at (row, col). Safe to call more than once.
   virtual void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) = 0;
+  // Why output could not all be written (a full disk, a closed pipe), or
+  // empty when it was. A terminal that cannot tell keeps this default.
+  virtual std::string outputFailure() { return {}; }
 };
 
 }  // namespace vuex

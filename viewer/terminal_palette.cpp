@@ -1,5 +1,5 @@
-// PC colours as terminal colour numbers: ANSI order for 16 colours, the VGA
-// palette's values or their nearest 256-colour entries otherwise.
+// PC colours as terminal colour numbers: ANSI order for 8 and 16 colours, the
+// VGA palette's values or their nearest 256-colour entries otherwise.
 #include "viewer/terminal_palette.h"
 
 #include <array>
@@ -46,9 +46,37 @@ int nearestEntry(uint32_t rgb) {
   return best;
 }
 
+// The terminal's own colours render the bright half as a lighter shade of the
+// dark half (xterm: bright white 255 on grey 229), and with 8 colours as the
+// dark colour in bold. So a foreground that is the bright form of the
+// background's colour lands on it; with 16 colours bright black is a grey
+// apart from black.
+bool landsOnBackground(int fg, int bg, Palette palette) {
+  if (palette == Palette::Ansi8) return fg == bg + 8;
+  return palette == Palette::Ansi16 && bg != 0 && fg == bg + 8;
+}
+
+// Green, cyan, brown (the terminal's yellow) and grey are the light
+// backgrounds: black reads on them; white reads on the others.
+int contrastingForeground(int bg) {
+  constexpr int kBlack = 0, kBrightWhite = 15;
+  return bg == 2 || bg == 3 || bg == 6 || bg == 7 ? kBlack : kBrightWhite;
+}
+
+// The nearest entry to each VGA colour, found once.
+int cubeEntryOf(int pcColor) {
+  static const std::array<int, 16> entries = [] {
+    std::array<int, 16> found{};
+    for (size_t pc = 0; pc < found.size(); ++pc) found[pc] = nearestEntry(kVga[pc]);
+    return found;
+  }();
+  return entries[static_cast<size_t>(pcColor)];
+}
+
 }  // namespace
 
 Palette choosePalette(int colors, bool direct, std::string_view setting) {
+  if (colors < 16) return Palette::Ansi8;
   if (setting == "terminal" || colors < 256) return Palette::Ansi16;
   if (direct && colors >= 0x1000000) return Palette::Direct;
   return Palette::Cube256;
@@ -59,15 +87,22 @@ uint32_t vgaColor(int pcColor) { return kVga[static_cast<size_t>(pcColor & 15)];
 int terminalColor(int pcColor, Palette palette) {
   pcColor &= 15;
   switch (palette) {
+    case Palette::Ansi8: return kAnsiOfPc[static_cast<size_t>(pcColor & 7)];
     case Palette::Ansi16: break;
     case Palette::Direct: return static_cast<int>(vgaColor(pcColor));
     case Palette::Cube256:
       // Black and bright white are entries 0 and 15 themselves, which are
       // short to send and exact in the standard palette.
       if (pcColor == 0 || pcColor == 15) break;
-      return nearestEntry(vgaColor(pcColor));
+      return cubeEntryOf(pcColor);
   }
   return kAnsiOfPc[static_cast<size_t>(pcColor & 7)] + (pcColor & 8);
+}
+
+TerminalPair terminalPair(int pcForeground, int pcBackground, Palette palette) {
+  int fg = pcForeground & 15, bg = pcBackground & 7;
+  if (landsOnBackground(fg, bg, palette)) fg = contrastingForeground(bg);
+  return {terminalColor(fg, palette), terminalColor(bg, palette), palette == Palette::Ansi8 && (fg & 8) != 0};
 }
 
 }  // namespace vuex

@@ -128,9 +128,9 @@ expect_sane_stty() {
 }
 
 # No mode of the program is left on in the pane: no alternate screen, no
-# mouse reporting, cursor visible, keypad back in normal mode.
+# mouse reporting, cursor visible, cursor keys and keypad back in normal mode.
 expect_modes_restored() {
   local flags
-  flags=$(pane_format '#{alternate_on} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{cursor_flag} #{keypad_cursor_flag}')
-  expect_eq "$flags" "0 0 0 0 0 1 0" "terminal modes after leaving (alternate mouse-any mouse-button mouse-standard sgr cursor keypad)"
+  flags=$(pane_format '#{alternate_on} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag} #{mouse_sgr_flag} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}')
+  expect_eq "$flags" "0 0 0 0 0 1 0 0" "terminal modes after leaving (alternate mouse-any mouse-button mouse-standard sgr cursor cursor-keys keypad)"
 }

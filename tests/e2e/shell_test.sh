@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command shell from the viewer: Alt-J hands the terminal to $SHELL and
 # takes it back; keys typed for the shell never reach the viewer; a shell that
-# cannot start leaves the viewer running.
+# stops itself goes on; a shell that cannot start, or EXIT scripts that cannot
+# be written, leave the viewer running.
 # Usage: shell_test.sh BIN_DIR
 
 set -u
@@ -67,6 +68,53 @@ for shell in /bin/sh /bin/bash /bin/dash; do
   done
   pass "EXIT in $shell returns to the viewer"
 done
+
+# A shell that stops itself waits for a job control that nothing gives it
+# here: the viewer lets it go on at once, with a word, and EXIT still returns.
+stop_cases=(
+  "/bin/bash|suspend"
+  "/bin/bash|kill -STOP \$\$"
+  "/bin/dash|kill -STOP \$\$"
+)
+for case in "${stop_cases[@]}"; do
+  shell=${case%%|*} command=${case#*|}
+  [ -x "$shell" ] || { echo "skip: $shell is not installed"; continue; }
+  start_pane 80 25 env SHELL="$shell" HOME="$E2E_DIR" TMPDIR="$E2E_DIR" "$program"
+  wait_for_row 25 '^==VUEX manual'
+  send M-j
+  wait_for_text "Type EXIT to return to VUEX"
+  wait_until "a shell prompt" 10 shell_prompt_shown
+  send "$command" Enter
+  wait_for_text "the shell cannot be stopped here; type EXIT to return to VUEX"
+  wait_until "a shell prompt after the stop" 10 shell_prompt_shown
+  send EXIT Enter
+  wait_for_row 1 '^== \[F1=Help\]'
+  wait_for_row 25 '^==VUEX manual'
+  send Down
+  wait_for_row 25 'Line +2:'
+  send Escape
+  expect_eq "$(exit_status)" 0 "exit status after '$command' in $shell"
+  expect_sane_stty
+  pass "'$command' in $shell: the shell goes on and EXIT returns"
+done
+
+# Under a file size limit of 0 the EXIT scripts cannot be written: a word
+# says so, the shell still runs and its own exit returns to the viewer.
+start_pane 80 25 sh -c 'ulimit -f 0; exec "$0" "$@"' env SHELL=/bin/sh TMPDIR="$E2E_DIR" "$program"
+wait_for_row 25 '^==VUEX manual'
+send M-j
+wait_for_text "vuex: cannot write the EXIT command: File too large; type exit to return to VUEX"
+wait_until "a shell prompt" 10 shell_prompt_shown
+ls -d "$E2E_DIR"/vuex-exit.*/* >/dev/null 2>&1 && fail "an EXIT script was left empty or cut"
+send exit Enter
+wait_for_row 1 '^== \[F1=Help\]'
+wait_for_row 25 '^==VUEX manual'
+send Down
+wait_for_row 25 'Line +2:'
+send Escape
+expect_eq "$(exit_status)" 0 "exit status after the shell under a file size limit"
+ls -d "$E2E_DIR"/vuex-exit.* >/dev/null 2>&1 && fail "the EXIT helper directory was left behind"
+pass "a file size limit: the EXIT scripts fail with a word, the viewer lives on"
 
 start_pane 80 25 env SHELL=/nonexistent/shell "$program"
 wait_for_row 25 '^==VUEX manual'

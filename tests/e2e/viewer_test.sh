@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual program in a real terminal (tmux): first page, moving keys, the
-# mouse, leaving with Esc, signals, a terminal too small and growing again.
+# mouse, leaving with Esc, signals, stops and fg, a terminal too small and
+# growing again.
 # Usage: viewer_test.sh BIN_DIR
 
 set -u
@@ -83,7 +84,10 @@ expect_modes_restored
 pass "Esc leaves with status 0, last page visible, prompt on row 25, terminal sane"
 
 # ---- every terminating signal restores the terminal -----------------------
-for sig in TERM HUP INT QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR; do
+# Those the viewer leaves on in good order (the real-time ones at both ends of
+# their range and inside it among them): the page stays, the status is 128 + N.
+for sig in TERM HUP INT QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR IO STKFLT \
+  RTMIN RTMIN+1 RTMIN+15 RTMAX-1 RTMAX; do
   start_pane 80 25 "$program"
   wait_for_row 25 "$(status_re 1)"
   send NPage; wait_for_row 25 "$(status_re 21)"
@@ -96,6 +100,66 @@ for sig in TERM HUP INT QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR; do
   expect_sane_stty
   expect_modes_restored
   pass "SIG$sig restores the terminal (status $code)"
+done
+
+# Faults, and the signals sent for them (a breakpoint, a system call refused
+# by a sandbox), end the viewer by their own default action once every mode
+# is undone. A prompt is open, so that motion reports are on as well.
+motion_on() { [ "$(pane_format '#{mouse_any_flag} #{mouse_sgr_flag}')" = "1 1" ]; }
+for sig in SEGV ABRT BUS FPE ILL TRAP SYS; do
+  start_pane 80 25 sh -c 'ulimit -c 0; exec "$0"' "$program"
+  wait_for_row 25 "$(status_re 1)"
+  send G; wait_for_row 25 '^Goto which line\?'
+  wait_until "motion reports in the prompt" 10 motion_on
+  kill -s "$sig" "$(pane_command_pid)"
+  code=$(exit_status)
+  expect_eq "$code" "$((128 + $(kill -l "$sig")))" "exit status after SIG$sig"
+  expect_sane_stty
+  expect_modes_restored
+  pass "SIG$sig undoes every mode before the default action (status $code)"
+done
+
+# A broken pipe and the file size limit are met as write errors: the viewer goes on.
+start_pane 80 25 "$program"
+wait_for_row 25 "$(status_re 1)"
+for sig in PIPE XFSZ; do kill -s "$sig" "$(pane_command_pid)"; done
+send Down; wait_for_row 25 "$(status_re 2)"
+send Escape
+expect_eq "$(exit_status)" 0 "exit status after SIGPIPE and SIGXFSZ"
+pass "SIGPIPE and SIGXFSZ do not end the viewer"
+
+# ---- stopped and continued by a shell's job control -------------------------
+# The shell takes the terminal while the viewer is stopped and clears it; after
+# fg the viewer has its modes back (keys, not their echo) and paints the whole
+# page. SIGTSTP gives the terminal back before the stop, SIGSTOP cannot.
+screen_lacks() { ! screen | grep -qF -- "$1"; }
+screen_is() { screen | cmp -s - "$E2E_DIR/$1"; }
+for sig in STOP TSTP; do
+  start_pane 80 25 env HOME="$E2E_DIR" PS1='JOBS$ ' bash --norc --noprofile -i
+  wait_for_text 'JOBS$'
+  send_literal "sh -c 'echo \$\$ > vpid; exec \"\$0\"' $program"
+  send Enter
+  wait_for_file vpid
+  wait_for_row 25 "$(status_re 1)"
+  send NPage; wait_for_row 25 "$(status_re 21)"
+  screen >"$E2E_DIR/page"
+  kill -s "$sig" "$(cat "$E2E_DIR/vpid")"
+  wait_for_text 'Stopped'
+  if [ "$sig" = TSTP ]; then
+    expect_eq "$(pane_format '#{mouse_any_flag} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}')" "0 1 0 0" \
+      "the terminal while the viewer is stopped (mouse cursor cursor-keys keypad)"
+  fi
+  send clear Enter
+  wait_until "the shell to clear the screen" 10 screen_lacks "VUEX manual"
+  send fg Enter
+  wait_until "the whole page after fg" 10 screen_is page
+  expect_eq "$(pane_format '#{mouse_sgr_flag} #{cursor_flag} #{keypad_cursor_flag} #{keypad_flag}')" "1 0 1 1" \
+    "the viewer's modes after fg (sgr-mouse cursor cursor-keys keypad)"
+  send NPage; wait_for_row 25 "$(status_re 41)"
+  screen | grep -qF '[6~' && fail "PgDn was echoed after SIG$sig and fg"
+  send Escape
+  wait_for_text 'JOBS$'
+  pass "SIG$sig, then fg: the viewer takes its modes back and repaints"
 done
 
 # ---- too small, then big enough ---------------------------------------------

@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
 """Reads `tmux capture-pane -p -e` output and prints the colours of every
 cell, one row a line: background of each cell, foreground only where a
-visible character stands (consoles may skip foreground changes on blanks)."""
+visible character stands (consoles may skip foreground changes on blanks).
+
+With --contrast, a cell whose foreground is the bright form of its
+background's colour is given the foreground a terminal of 16 colours shows
+instead (black on green, yellow, cyan and grey; bright white on red, blue and
+magenta), as the Linux viewer does: wine's console shows the attribute bytes
+as they are."""
 import re
 import sys
 
@@ -19,8 +25,21 @@ def cells(line, state):
     return out
 
 
+CONTRAST = "--contrast" in sys.argv[1:]
+
+
+def readable(fg, bg):
+    if not (CONTRAST and isinstance(fg, int) and isinstance(bg, int)):
+        return fg
+    if 41 <= bg <= 47 and fg == bg - 40 + 90:
+        return 30 if bg - 40 in (2, 3, 6, 7) else 97
+    return fg
+
+
 def colour(ch, state):
-    return f"{state['bg']}" if ch == " " else f"{state['fg']}/{state['bg']}"
+    if ch == " ":
+        return f"{state['bg']}"
+    return f"{readable(state['fg'], state['bg'])}/{state['bg']}"
 
 
 def apply(params, state):

@@ -30,7 +30,8 @@ mkdir -p "$E2E_DIR/linux" "$E2E_DIR/windows"
 
 # --target windows finds the same viewer in the build tree (build/bin beside build-win/bin).
 if [ "$(cd "$linux_bin/../../build-win/bin" 2>/dev/null && pwd)" = "$(cd "$windows_bin" && pwd)" ]; then
-  "$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/TARGET.EXE" --target windows \
+  # The name too, which is the output's by default.
+  "$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/TARGET.EXE" --target windows --name DOC \
     --title "Side by side" --date "12/20/26" >/dev/null 2>&1 || fail "vuex-pack build --target windows failed"
   cmp -s "$E2E_DIR/TARGET.EXE" "$E2E_DIR/windows/DOC.EXE" || fail "--target windows bound another viewer"
   pass "--target windows binds the Windows viewer of the build tree"
@@ -56,7 +57,11 @@ SCRIPT
 
 side_screen() { tm capture-pane -p -t "$1"; }
 # The colours of every cell (see cells.py): the attribute bytes as each console shows them.
-side_colours() { tm capture-pane -p -e -t "$1" | python3 "$here/cells.py"; }
+side_colours() {
+  local contrast=()
+  [ "$1" = windows ] && contrast=(--contrast)
+  tm capture-pane -p -e -t "$1" | python3 "$here/cells.py" "${contrast[@]}"
+}
 both() { tm send-keys -t linux "$@"; tm send-keys -t windows "$@"; }
 both_literal() { tm send-keys -t linux -l "$1"; tm send-keys -t windows -l "$1"; }
 _same_screens() {

@@ -17,9 +17,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 DESTDIR=$root cmake --install "$build" >/dev/null
 bin=$root$prefix/bin
-for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1.gz share/man/man1/vuex-pack.1.gz share/man/man1/vuexdoc.1.gz; do
+for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1.gz share/man/man1/vuex-pack.1.gz share/man/man1/vuexdoc.1.gz \
+         share/doc/vuex/LICENSE share/doc/vuex/THIRD-PARTY; do
   [ -e "$root$prefix/$f" ] || fail "$prefix/$f is not installed"
 done
+# The licence and the notices are the project's own files, unchanged.
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+for f in LICENSE THIRD-PARTY; do
+  cmp -s "$source/$f" "$root$prefix/share/doc/vuex/$f" || fail "the installed $f differs from $source/$f"
+done
+# Debian's copyright file belongs to the package alone.
+[ ! -e "$root$prefix/share/doc/vuex/copyright" ] || fail "make install put Debian's copyright file in place"
 [ -x "$bin/vuex-pack" ] && [ -x "$bin/vuex" ] || fail "the programs are not executable"
 # Outputs are taken whole before they are searched: grep -q in a pipe could
 # end the writer early.

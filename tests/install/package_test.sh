@@ -25,21 +25,37 @@ if ! grep -q NEEDED <<<"$dynamic"; then
 fi
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
-for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1.gz share/man/man1/vuex-pack.1.gz share/man/man1/vuexdoc.1.gz; do
+for f in bin/vuex bin/vuex-pack bin/vuexdoc share/man/man1/vuex.1.gz share/man/man1/vuex-pack.1.gz share/man/man1/vuexdoc.1.gz \
+         share/doc/vuex/copyright share/doc/vuex/LICENSE share/doc/vuex/THIRD-PARTY; do
   grep -qx "\./${prefix#/}/$f" <<<"$contents" || fail "$prefix/$f is not in the package"
+done
+# The copyright file is in Debian's machine-readable format and carries the
+# project's licence word for word, and names every library the static viewer
+# carries.
+dpkg-deb -x "$deb" "$work/unpacked"
+copyright=$work/unpacked$prefix/share/doc/vuex/copyright
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file does not start with the format line: $(head -n 1 "$copyright")"
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+licence=$(sed -n '/^License: Expat$/,/^$/{/^ /p}' "$copyright" | sed 's/^ //; s/^\.$//')
+[ "$licence" = "$(sed -n '/^Permission/,$p' "$source/LICENSE")" ] ||
+  fail "the copyright file's Expat text is not LICENSE's"
+for part in "GNU C Library" libstdc++ libgcc ncurses; do
+  grep -q "$part" "$copyright" || fail "the copyright file does not name $part"
 done
 
 if command -v lintian >/dev/null; then
-  # Only errors count. The project states no licence yet (no copyright file).
-  # A package for /usr/local is not one for the archive: lintian finds its
-  # overrides and changelog only under /usr.
-  suppress=no-copyright-file
+  # Only errors count. A package for /usr/local is not one for the archive:
+  # lintian finds its copyright file, overrides and changelog only under /usr.
+  suppress=()
   [ "$prefix" = /usr ] ||
-    suppress+=,dir-in-usr-local,file-in-usr-local,no-changelog,statically-linked-binary,embedded-library
+    suppress+=(dir-in-usr-local file-in-usr-local no-copyright-file no-changelog statically-linked-binary embedded-library)
   # A sanitizer build's viewer is neither static nor stripped (and vuexdoc,
   # which carries its document behind the ELF image, is never stripped).
-  grep -q NEEDED <<<"$dynamic" && suppress+=,unstripped-binary-or-object
-  errors=$(lintian --suppress-tags "$suppress" "$deb" 2>/dev/null | grep '^E:' || true)
+  grep -q NEEDED <<<"$dynamic" && suppress+=(unstripped-binary-or-object)
+  options=()
+  [ ${#suppress[@]} -eq 0 ] || options=(--suppress-tags "$(IFS=,; echo "${suppress[*]}")")
+  errors=$(lintian "${options[@]}" "$deb" 2>/dev/null | grep '^E:' || true)
   [ -z "$errors" ] || fail "lintian: $errors"
 fi
 
