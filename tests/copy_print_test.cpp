@@ -409,7 +409,8 @@ TEST_F(CopyTest, APortWithoutSpoolerOrDeviceSaysWhatWasLookedFor) {
     start({"x"});
     program().settings.printerPort = c.port;
     print("f");
-    EXPECT_EQ(statusRow(), padded(std::string("Cannot write ") + c.port + " - no print spooler (lp) and no " + c.device));
+    std::string message = std::string("Cannot write ") + c.port + " - no print spooler (lp) and no " + c.device;
+    EXPECT_EQ(statusRow(), padded(message));
   }
 }
 
@@ -478,7 +479,9 @@ TEST_F(CopyTest, AWaitForASlowSpoolerSaysEscStopsIt) {
   print("f");
   std::string copying = "Copying " + std::to_string(cut(lines, 1, 3).size()) + " bytes to LPT1:";
   const std::vector<std::string>& shown = terminal().presentedStatusRows;
-  auto wasShown = [&](const std::string& text) { return std::find(shown.begin(), shown.end(), padded(text)) != shown.end(); };
+  auto wasShown = [&](const std::string& text) {
+    return std::find(shown.begin(), shown.end(), padded(text)) != shown.end();
+  };
   EXPECT_TRUE(wasShown(copying));
   EXPECT_TRUE(wasShown(copying + " - waiting for the print spooler; Esc stops it"));
   EXPECT_EQ(readAll(root / "job"), cut(lines, 1, 3) + "\f");

@@ -57,6 +57,7 @@ TEST_F(EjectTest, APortFileIsAppendedToWithoutPrinterStrings) {
   EXPECT_EQ(readAll(dir / "port.prn"), "EARLIER\f\r\n");
 }
 
+#ifndef _WIN32  // the spooler stands in as a shell script
 // A slow spooler: once the wait lasts, the status row says that Esc stops
 // it, and when the eject is taken the page is as it was.
 TEST_F(EjectTest, AWaitForASlowSpoolerSaysEscStopsIt) {
@@ -74,6 +75,7 @@ TEST_F(EjectTest, AWaitForASlowSpoolerSaysEscStopsIt) {
   EXPECT_EQ(v.row(25), before);  // drawn again
   EXPECT_EQ(v.terminal.beeps, 0);
 }
+#endif
 
 TEST_F(EjectTest, AFailingPortIsReportedAndThePageRedrawn) {
   struct Case {
@@ -81,7 +83,11 @@ TEST_F(EjectTest, AFailingPortIsReportedAndThePageRedrawn) {
     std::string device;
     std::string message;
   } cases[] = {
+#ifdef _WIN32
+      {"LPT1:", "", "Cannot write LPT1: - No such device"},  // the Windows spooler is always there
+#else
       {"LPT1:", "", "Cannot write LPT1: - no print spooler (lp) and no printer device"},
+#endif
       {"LPT1:", "/dev/full", "Cannot write LPT1: - No space left on device"},
       {"", "", "No printer port is set"},
   };
