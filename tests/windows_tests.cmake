@@ -9,7 +9,9 @@ foreach(test ${VUEX_POSIX_ONLY_TESTS})
 endforeach()
 add_executable(unit_tests ${WINDOWS_TEST_SOURCES})
 target_link_libraries(unit_tests PRIVATE app pack gtest gtest_main)
-target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+# The stored screens sit in the source tree, whatever the build directory.
+target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+                                              VUEX_SCREENS_DIR="${CMAKE_SOURCE_DIR}/tests/screens")
 # wine sets up its configuration folder on its first start; that happens once,
 # before the tests. Its .NET and HTML engines are not wanted (no installer
 # dialogs on a machine with a display).
