@@ -91,6 +91,17 @@ TEST(GoldenScreen, DifferencesShowOnlyTheRowsThatDiffer) {
   EXPECT_NE(differences.find("=4E"), std::string::npos) << differences;                // the new colour named
 }
 
+TEST(GoldenScreen, NewColoursGetLettersTheStoredLegendDoesNotUse) {
+  ScreenBuffer screen;
+  screen.at(1, 1).attr = 0x1F;
+  screen.at(1, 2).attr = 0x4E;
+  testing::AttributeLegend stored = {{0x07, 'A'}, {0x1F, 'C'}};  // a legend written by hand
+  testing::AttributeLegend legend = testing::extendLegend(stored, screenText(screen));
+  EXPECT_EQ(legend.at(0x07), 'A');
+  EXPECT_EQ(legend.at(0x1F), 'C');
+  EXPECT_EQ(legend.at(0x4E), 'B');
+}
+
 // A screen unlike the stored one fails the check and names the stored file.
 ScreenBuffer blankScreen;
 
