@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/fixtures/golden_screen.h"
 #include "tests/viewer_fixture.h"
 
 namespace fs = std::filesystem;
@@ -100,8 +101,7 @@ TEST_F(EjectTest, AFailingPortIsReportedAndThePageRedrawn) {
     EXPECT_EQ(v.terminal.beeps, 1) << c.message;
     EXPECT_EQ(presentedRow(25), (c.message + std::string(80, ' ')).substr(0, 80));  // shown while it waited
     EXPECT_EQ(v.program.view.topLine, 4);
-    EXPECT_EQ(v.row(2).substr(0, 6), "Line 4");  // drawn again
-    EXPECT_NE(v.row(25).find("Line"), std::string::npos);
+    testing::expectScreen(v, "page_redrawn_after_a_printer_error");  // drawn again
   }
 }
 
