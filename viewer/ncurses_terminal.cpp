@@ -75,8 +75,8 @@ int millisecondsSince(const timespec& start) {
 // kDrainLongestMs at most; then what the terminal still holds is flushed.
 // Called while the terminal does not echo, with the mouse modes off.
 // Async-signal-safe calls only: the crash handler drains too.
-constexpr int kDrainQuietMs = 60;
-constexpr int kDrainLongestMs = 400;
+constexpr int kDrainQuietMs = 100;
+constexpr int kDrainLongestMs = 500;
 void discardPendingInput() {
   if (!isatty(STDIN_FILENO)) return;
   timespec start{};
