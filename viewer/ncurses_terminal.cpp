@@ -859,15 +859,16 @@ std::optional<InputEvent> NcursesTerminal::readEvent(int timeoutMs) {
     double now = monotonicSeconds();
     int wait = timeoutMs < 0 ? -1 : std::max(0, static_cast<int>((deadline - now) * 1000.0 + 0.999));
     if (decoder_.pending()) {
-      double flushAt = lastByteTime_ + decoder_.pendingWait();
-      int flushIn = std::max(0, static_cast<int>((flushAt - now) * 1000.0 + 0.999));
+      int flushIn = std::max(0, static_cast<int>((decoder_.pendingWait() - quietListened_) * 1000.0 + 0.999));
       wait = wait < 0 ? flushIn : std::min(wait, flushIn);
     }
-    switch (waitForBytes(wait)) {
+    ByteWait got = waitForBytes(wait);
+    quietListened_ += monotonicSeconds() - now;
+    switch (got) {
       case ByteWait::Resized: queueResize(); break;
       case ByteWait::Ready: readBytes(); break;
       case ByteWait::Timeout:
-        if (decoder_.pending() && monotonicSeconds() >= lastByteTime_ + decoder_.pendingWait())
+        if (decoder_.pending() && quietListened_ >= decoder_.pendingWait())
           queueDecoded(decoder_.flush());
         else if (timeoutMs >= 0 && monotonicSeconds() >= deadline && queue_.empty())
           return std::nullopt;
@@ -881,11 +882,9 @@ void NcursesTerminal::readBytes() {
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminateOnSignal(SIGHUP);  // the terminal went away
   if (n <= 0) return;
-  double now = monotonicSeconds();
-  for (ssize_t i = 0; i < n; ++i) {
-    queueDecoded(decoder_.feed(bytes[i], now - lastByteTime_));
-    lastByteTime_ = now;
-  }
+  // The bytes of one read came together; the first came after the time listened.
+  for (ssize_t i = 0; i < n; ++i) queueDecoded(decoder_.feed(bytes[i], i == 0 ? quietListened_ : 0.0));
+  quietListened_ = 0;
 }
 
 void NcursesTerminal::queueResize() {

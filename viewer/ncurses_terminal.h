@@ -98,7 +98,10 @@ class NcursesTerminal : public Terminal {
   std::vector<std::function<void()>> undo_;  // what leaving runs, last first
   int leaveRow_ = 1, leaveCol_ = 1;           // where leaving puts the cursor
   KeyDecoder decoder_;
-  double lastByteTime_ = 0;      // when the last input byte came
+  // How long the terminal has been listened to, since the last input byte,
+  // with nothing coming: time spent elsewhere (drawing, a slow machine)
+  // does not count, so bytes that came meanwhile still continue a sequence.
+  double quietListened_ = 0;
   std::deque<InputEvent> queue_;
   ScreenBuffer last_;            // the buffer last presented
   bool presentedOnce_ = false;
