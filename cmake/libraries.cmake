@@ -31,9 +31,9 @@ set(VUEX_OUTPUT_POSIX output/destination.cpp output/last_byte.cpp output/replace
 set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/last_byte_windows.cpp output/print_spooler_windows.cpp)
 
 set(VUEX_PACK_SOURCES
-    tools/atomic_file.cpp tools/input_file.cpp tools/pack.cpp tools/pack_command_line.cpp tools/pack_emblem.cpp
-    tools/pack_extract.cpp tools/pack_import.cpp tools/pack_options.cpp tools/pack_text.cpp tools/progress_line.cpp
-    tools/viewer_lookup.cpp)
+    tools/atomic_file.cpp tools/encoding_hint.cpp tools/input_file.cpp tools/pack.cpp tools/pack_command_line.cpp
+    tools/pack_emblem.cpp tools/pack_extract.cpp tools/pack_import.cpp tools/pack_options.cpp tools/pack_text.cpp
+    tools/progress_line.cpp tools/viewer_lookup.cpp)
 set(VUEX_PACK_POSIX tools/pack_files.cpp tools/transliterator.cpp)
 set(VUEX_PACK_WINDOWS tools/pack_files_windows.cpp tools/transliterator_windows.cpp)
 

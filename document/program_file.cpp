@@ -198,6 +198,39 @@ std::optional<int64_t> peImageEnd(const ByteReader& read, int64_t fileSize, int6
   return end;
 }
 
+constexpr int64_t kChecksumAt = 64;  // in the optional header, PE32 and PE32+ alike
+constexpr uint16_t kPe32Magic = 0x10B;
+constexpr uint16_t kPe32PlusMagic = 0x20B;
+constexpr int64_t kPe32DirectoriesAt = 96;
+constexpr int64_t kPe32PlusDirectoriesAt = 112;
+constexpr int64_t kDirectoryEntrySize = 8;
+constexpr int64_t kCertificateDirectory = 4;
+
+// Where the checksum and the certificate table's entry stand in the optional
+// header of the PE header at peOffset, and what that entry says.
+std::optional<PeSignatureFields> signatureFieldsAt(const ByteReader& read, int64_t fileSize, int64_t peOffset) {
+  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
+  if (!coff) return std::nullopt;
+  int64_t optionalSize = static_cast<int64_t>(readLittle(*coff, 16, 2));
+  int64_t optionalStart = peOffset + 4 + kCoffHeaderSize;
+  if (optionalSize < kChecksumAt + 4) return std::nullopt;
+  std::optional<std::string> optional = readWhole(read, fileSize, optionalStart, optionalSize);
+  if (!optional) return std::nullopt;
+  uint16_t magic = static_cast<uint16_t>(readLittle(*optional, 0, 2));
+  if (magic != kPe32Magic && magic != kPe32PlusMagic) return std::nullopt;
+  PeSignatureFields fields;
+  fields.checksumOffset = static_cast<size_t>(optionalStart + kChecksumAt);
+  int64_t directories = magic == kPe32Magic ? kPe32DirectoriesAt : kPe32PlusDirectoriesAt;
+  int64_t entry = directories + kCertificateDirectory * kDirectoryEntrySize;
+  if (entry + kDirectoryEntrySize > optionalSize) return fields;
+  if (readLittle(*optional, static_cast<size_t>(directories - 4), 4) <= static_cast<uint64_t>(kCertificateDirectory))
+    return fields;
+  fields.certificateEntryOffset = static_cast<size_t>(optionalStart + entry);
+  fields.certificateOffset = static_cast<int64_t>(readLittle(*optional, static_cast<size_t>(entry), 4));
+  fields.certificateSize = static_cast<int64_t>(readLittle(*optional, static_cast<size_t>(entry + 4), 4));
+  return fields;
+}
+
 // An MZ file: a PE image when its header names a PE header, else an MS-DOS
 // image of the header's page counts.
 std::optional<int64_t> mzHeaderImageEnd(const ByteReader& read, int64_t fileSize, std::string_view header) {
@@ -219,6 +252,14 @@ constexpr ImageFormat kImageFormats[] = {
 };
 
 constexpr size_t kImageHeaderLength = 64;
+
+// Reads from bytes held in memory.
+ByteReader bytesReader(std::string_view fileBytes) {
+  return [fileBytes](int64_t offset, int64_t count) {
+    if (offset < 0 || static_cast<uint64_t>(offset) >= fileBytes.size()) return std::string();
+    return std::string(fileBytes.substr(static_cast<size_t>(offset), static_cast<size_t>(count)));
+  };
+}
 
 }  // namespace
 
@@ -278,11 +319,39 @@ std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize) {
 }
 
 std::optional<int64_t> imageEnd(std::string_view fileBytes) {
-  ByteReader read = [fileBytes](int64_t offset, int64_t count) {
-    if (offset < 0 || static_cast<uint64_t>(offset) >= fileBytes.size()) return std::string();
-    return std::string(fileBytes.substr(static_cast<size_t>(offset), static_cast<size_t>(count)));
-  };
-  return imageEnd(read, static_cast<int64_t>(fileBytes.size()));
+  return imageEnd(bytesReader(fileBytes), static_cast<int64_t>(fileBytes.size()));
+}
+
+std::optional<PeSignatureFields> peSignatureFields(const ByteReader& read, int64_t fileSize) {
+  std::string header = read(0, kImageHeaderLength);
+  if (!std::string_view(header).starts_with("MZ")) return std::nullopt;
+  std::optional<int64_t> pe = peHeaderOffset(read, fileSize, header);
+  if (!pe) return std::nullopt;
+  return signatureFieldsAt(read, fileSize, *pe);
+}
+
+std::optional<PeSignatureFields> peSignatureFields(std::string_view fileBytes) {
+  return peSignatureFields(bytesReader(fileBytes), static_cast<int64_t>(fileBytes.size()));
+}
+
+void PeChecksum::add(std::string_view bytes) {
+  for (unsigned char byte : bytes) {
+    uint64_t at = length_++;
+    if (at >= checksumOffset_ && at < checksumOffset_ + 4) continue;  // the checksum field itself
+    sum_ += (at % 2 == 0) ? byte : uint64_t{byte} << 8;
+  }
+}
+
+uint32_t PeChecksum::value() const {
+  uint64_t sum = sum_;
+  while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + length_);
+}
+
+uint32_t peChecksum(std::string_view fileBytes, size_t checksumOffset) {
+  PeChecksum checksum(checksumOffset);
+  checksum.add(fileBytes);
+  return checksum.value();
 }
 
 std::string encodeLogoBlock(const LogoBlock& block) {

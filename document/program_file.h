@@ -64,6 +64,38 @@ std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize);
 std::optional<int64_t> imageEnd(std::string_view fileBytes);
 int64_t mzImageEnd(uint16_t lastPageBytes, uint16_t pageCount);
 
+// ---- PE files: the checksum and the code signature.
+
+// Where a PE file keeps its checksum and the directory entry of its
+// certificate table (an Authenticode signature), and the table that entry
+// names: a file offset and a size, both 0 in an unsigned file.
+struct PeSignatureFields {
+  size_t checksumOffset = 0;
+  std::optional<size_t> certificateEntryOffset;  // empty when the optional header has no such entry
+  int64_t certificateOffset = 0;
+  int64_t certificateSize = 0;
+  bool isSigned() const { return certificateOffset != 0 || certificateSize != 0; }
+};
+// The fields of a PE file; empty for any other file.
+std::optional<PeSignatureFields> peSignatureFields(const ByteReader& read, int64_t fileSize);
+std::optional<PeSignatureFields> peSignatureFields(std::string_view fileBytes);
+
+// The PE checksum of a file given in pieces, in order: its 16-bit
+// little-endian words summed in one's complement (the 4 bytes of the
+// checksum field counted as zero), plus the file's length.
+class PeChecksum {
+ public:
+  explicit PeChecksum(size_t checksumOffset) : checksumOffset_(checksumOffset) {}
+  void add(std::string_view bytes);
+  uint32_t value() const;  // of the bytes added so far
+
+ private:
+  uint64_t checksumOffset_;
+  uint64_t length_ = 0;
+  uint64_t sum_ = 0;
+};
+uint32_t peChecksum(std::string_view fileBytes, size_t checksumOffset);
+
 // ---- The logo block: length, text length T, glyph count G, G records of a
 // code byte and 16 bitmap bytes, then T text bytes.
 

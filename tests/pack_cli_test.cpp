@@ -234,6 +234,38 @@ TEST_F(PackCommandLine, FailuresNameTheFileOnceAndAFullStandardOutputFails) {
   }
 }
 
+// A bound program's usage screen is headed by its build name, the output's
+// by default, and stays a document build's when its options are patched.
+TEST_F(PackCommandLine, PatchedOptionsKeepTheDocumentBuildsUsageScreen) {
+  auto has = [](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+  struct Case {
+    std::string program, name;
+    std::vector<std::string> set;  // the command that sets the options
+  } cases[] = {
+      {dir.file("notes"), "NOTES", {"patch", dir.file("notes"), "--options", "/MONO"}},
+      {dir.file("manual"), "MANUAL", {"build", dir.file("notes.txt"), "-o", dir.file("manual"), "--options", "/-dos"}},
+  };
+  for (const Case& c : cases) {
+    ToolRun set = runTool(dir, tool, c.set);
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.err, "");
+    ToolRun usage = runTool(dir, c.program, {"/?"});
+    EXPECT_EQ(usage.status, 0) << usage.err;
+    EXPECT_TRUE(usage.out.starts_with(c.name + " file viewer by ")) << usage.out;
+    EXPECT_TRUE(has(usage.out, "\n  " + c.name + " [ /line ] [ /MONO | /-MONO | /COLOR | /-COLOR ] \n")) << usage.out;
+    EXPECT_FALSE(has(usage.out, "filespec")) << usage.out;
+  }
+  EXPECT_TRUE(has(runTool(dir, tool, {"info", dir.file("notes")}).out, "\noptions: . /MONO\n"));
+  EXPECT_TRUE(has(runTool(dir, tool, {"info", dir.file("manual")}).out, "\noptions: . /-DOS\n"));
+  // Options that leave no room for the mark are refused, and the program is left as it was.
+  std::string before = readBytes(dir.file("notes"));
+  ToolRun refused = runTool(dir, tool, {"patch", dir.file("notes"), "--options", "/MONO /PLPT2: /DOS /-I /5"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "vuex-pack: --options \"/MONO /PLPT2: /DOS /-I /5\" has 25 characters; at most 23 fit beside "
+                         "the \".\" that marks a document build\n");
+  EXPECT_EQ(readBytes(dir.file("notes")), before);
+}
+
 // Under a file-size limit a write fails with EFBIG, said as a full disk is:
 // the old output stays, and no temporary file is left, beside it or in the
 // temporary folder (standard input kept for a reader that needs a path).

@@ -52,8 +52,11 @@ std::string makeViewer(const TempDir& dir, const std::string& name = "vuex") {
 }
 
 TEST(VuexPackText, LinesAndTheirEndings) {
-  TextOptions deflt, cp437{Encoding::cp437, 8}, utf8{Encoding::utf8, 8}, tabs4{Encoding::automatic, 4},
-      keepTabs{Encoding::automatic, 0};
+  TextOptions deflt, cp437, utf8, tabs4, keepTabs;
+  cp437.encoding = Encoding::cp437;
+  utf8.encoding = Encoding::utf8;
+  tabs4.tabs = 4;
+  keepTabs.tabs = 0;
   struct Case {
     const char* what;
     std::string text;
@@ -84,7 +87,9 @@ TEST(VuexPackText, LinesAndTheirEndings) {
 }
 
 TEST(VuexPackText, TextsThatCannotBeStored) {
-  TextOptions deflt, utf8{Encoding::utf8, 8}, strict{Encoding::automatic, 8, Unmappable::error};
+  TextOptions deflt, utf8, strict;
+  utf8.encoding = Encoding::utf8;
+  strict.unmappable = Unmappable::error;
   struct Case {
     std::string text;
     TextOptions options;
@@ -125,7 +130,8 @@ TEST(VuexPackText, TextsThatCannotBeStored) {
 // Characters that code page 437 lacks, in each mode: what the line becomes
 // and what the builder reports.
 TEST(VuexPackText, CharactersThatCodePage437Lacks) {
-  TextOptions translit, question{Encoding::automatic, 8, Unmappable::question};
+  TextOptions translit, question;
+  question.unmappable = Unmappable::question;
   struct Case {
     std::string text;
     TextOptions options;
@@ -248,14 +254,14 @@ TEST(VuexPackBuild, RoundTrip) {
   image.replace(64 + defaultsValueOffset(0), 8, padded("VUEXDOC", 8));
   image.replace(64 + defaultsValueOffset(1), 30, padded("VUEX manual", 30));
   image.replace(64 + defaultsValueOffset(2), 14, padded("12/20/26", 14));
-  image.replace(64 + defaultsValueOffset(3), 25, padded("/MONO", 25));
+  image.replace(64 + defaultsValueOffset(3), 25, padded(". /MONO", 25));  // the document build's mark kept
   EXPECT_EQ(built, image + defaultLogoBlock() + documentBlock(kLines));
   EXPECT_EQ(modeOf(dir.file("DOC")), 0755u);
 
   PackRun info = pack({"info", dir.file("DOC")});
   EXPECT_EQ(info.status, 0);
   int textBase = 2048 + 62 + 10 + 4 * 7;
-  EXPECT_EQ(info.out, "name: VUEXDOC\ntitle: VUEX manual\ndate: 12/20/26\noptions: /MONO\nimage_end: 2048\n"
+  EXPECT_EQ(info.out, "name: VUEXDOC\ntitle: VUEX manual\ndate: 12/20/26\noptions: . /MONO\nimage_end: 2048\n"
                       "logo_glyphs: 3\nlogo_text_length: 5\nlines: 6\nlongest_line: 12\ntext_base: " +
                           std::to_string(textBase) + "\ntext_bytes: " + std::to_string(built.size() - textBase) +
                           "\n");
@@ -269,10 +275,11 @@ TEST(VuexPackBuild, FieldsNotGivenKeepTheViewersAndAProgramCanBeRebound) {
   ASSERT_EQ(pack({"build", dir.file("a.txt"), "-o", dir.file("A"), "--viewer", viewer, "--title", "Only a title",
                   "--date", ""}).status, 0);
   PackRun info = pack({"info", dir.file("A")});
-  EXPECT_TRUE(contains(info.out, "name: NEWSDOC1\ntitle: Only a title\ndate: 10/31/19 19:39\n")) << info.out;
+  EXPECT_TRUE(contains(info.out, "name: A\ntitle: Only a title\ndate: 10/31/19 19:39\noptions: /-MONO /PLPT1: /DOS . ***\n"))
+      << info.out;
   // Binding another text into a built program replaces its document and keeps its fields.
-  ASSERT_EQ(pack({"build", dir.file("b.txt"), "-o", dir.file("B"), "--viewer", dir.file("A"), "--title", "",
-                  "--date", ""}).status, 0);
+  ASSERT_EQ(pack({"build", dir.file("b.txt"), "-o", dir.file("B"), "--viewer", dir.file("A"), "--name", "",
+                  "--title", "", "--date", ""}).status, 0);
   std::string a = readBytes(dir.file("A")), b = readBytes(dir.file("B"));
   EXPECT_EQ(b.substr(0, 2048), a.substr(0, 2048));
   EXPECT_EQ(b.substr(2048), defaultLogoBlock() + documentBlock({"second", "document"}));
@@ -320,7 +327,15 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
       {{"build", text, "-o", out, "--viewer", viewer, "--name", "TOOLONG12"}, 1, "--name \"TOOLONG12\" has 9 characters; the field holds at most 8"},
       {{"build", text, "-o", out, "--viewer", viewer, "--title", std::string(31, 't')}, 1, "at most 30"},
       {{"build", text, "-o", out, "--viewer", viewer, "--date", "12/20/2026 10:00"}, 1, "at most 14"},
-      {{"build", text, "-o", out, "--viewer", viewer, "--options", std::string(26, 'o')}, 1, "at most 25"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", std::string(24, 'o')}, 1,
+       "--options \"" + std::string(24, 'o') + "\" has 24 characters; at most 23 fit beside the \".\" that marks a "
+       "document build"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", ". " + std::string(24, 'o')}, 1,
+       "has 26 characters; the field holds at most 25"},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", "/1 /2 /3 /4 /5 /6 /7"}, 1,
+       "--options \"/1 /2 /3 /4 /5 /6 /7\" holds 7 options; the program reads 7, and at most 6 fit beside the \".\""},
+      {{"build", text, "-o", out, "--viewer", viewer, "--options", "/1 /2 . /4 /5 /6 /7 /8"}, 1,
+       "holds 8 options; the program reads 7\n"},
       {{"build", text, "-o", out, "--viewer", viewer, "--title", "\xE2\x82\xAC"}, 1, "--title: character U+20AC"},
       {{"build", text, "-o", out, "--viewer", dir.file("plain.bin")}, 1, "neither ELF nor MZ"},
       {{"build", text, "-o", out, "--viewer", dir.file("noblock.exe")}, 1, "no defaults block found"},
@@ -330,7 +345,10 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
       {{"build", text, text, "-o", out, "--viewer", viewer}, 2, "build takes one TEXTFILE"},
       {{"build", text, "-o", out, "--colour", "red"}, 2, "unknown option '--colour'"},
       {{"build", text, "-o"}, 2, "option '--output' needs a value"},
-      {{"build", text, "-o", out, "--encoding", "latin1"}, 2, "--encoding takes auto, utf-8 or cp437"},
+      {{"build", text, "-o", out, "--encoding", "klingon"}, 2,
+       "--encoding takes auto, utf-8, cp437 or a character set that this system converts, such as cp1252, latin1, "
+       "iso-8859-15, cp850 or koi8-r; \"klingon\" is none"},
+      {{"build", text, "-o", out, "--encoding", "cp1252//IGNORE"}, 2, "\"cp1252//IGNORE\" is none"},
       {{"build", text, "-o", out, "--tabs", "-1"}, 2, "--tabs takes"},
       {{"build", text, "-o", out, "--tabs", "8x"}, 2, "--tabs takes"},
       {{}, 2, "no command given"},
@@ -417,10 +435,10 @@ TEST(VuexPackPatch, RewritesFieldsInPlace) {
   ASSERT_EQ(run.status, 0) << run.err;
   std::string expected = before;
   expected.replace(64 + defaultsValueOffset(1), 30, "Patched" + std::string(23, ' '));
-  expected.replace(64 + defaultsValueOffset(3), 25, "/DOS" + std::string(21, ' '));
+  expected.replace(64 + defaultsValueOffset(3), 25, ". /DOS" + std::string(19, ' '));
   EXPECT_EQ(readBytes(dir.file("P")), expected);
   EXPECT_EQ(modeOf(dir.file("P")), 0750u);
-  EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), "/DOS" + std::string(21, ' '));
+  EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), ". /DOS" + std::string(19, ' '));
 
   // Invoked as patchkit, the tool patches without a command word.
   ASSERT_EQ(pack({dir.file("P"), "--name", "VUEX"}, "/usr/local/bin/patchkit").status, 0);
@@ -480,7 +498,7 @@ std::vector<OutputWriter> outputWriters(const TempDir& dir) {
   writeBytes(dir.file("doc.txt"), "one\ntwo\n");
   writeBytes(dir.file("eye.txt"), defaultEmblemDrawing());
   std::vector<OutputWriter> writers = {
-      {"build", {"build", dir.file("doc.txt"), "--viewer", viewer}, ""},
+      {"build", {"build", dir.file("doc.txt"), "--viewer", viewer, "--name", "DOC"}, ""},  // not the output's name
       {"emblem", {"emblem", dir.file("eye.txt")}, ""},
       {"extract", {"extract", dir.file("P")}, ""},
   };
@@ -708,6 +726,20 @@ TEST(VuexPackBuild, TitleAndDateDefaultToTheText) {
   }
 }
 
+// Lines of this machine's coreutils and Pango change logs, in Windows-1252.
+const std::string kWindows1252Excerpt =
+    "2022-04-15  Paul Eggert\n"
+    "\tRename is_a_dir to try_to_open since that\x92s closer to what it means.\n"
+    "\tTreat EOVERFLOW as an \x93I don\x92t know whether it\x92s a directory and\n"
+    "\tthere\x92s no easy way to find out\x94 rather than as an error.\n"
+    "    Bug 591511 \x96 hb-blob.c does not compile using mingw on windows\n";
+// A code page 437 text with box drawing and umlauts.
+const std::string kCodePage437Box =
+    "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\n"
+    "\xBA Gr\x81\xE1" "e, J\x94rg \xBA\n"
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\n"
+    "Sch\x94ne Gr\x94\xE1" "e, \x84rger \x9A" "ber \x8E" "pfel\n";
+
 TEST(VuexPackBuild, WarningsSayWhatChangedAndWhatWillNotShowWell) {
   TempDir dir;
   std::string viewer = makeViewer(dir);
@@ -730,6 +762,15 @@ TEST(VuexPackBuild, WarningsSayWhatChangedAndWhatWillNotShowWell) {
         "1 line wider than the viewer shows whole (about 24000 columns): line 2 (24001 columns)\n"}},
       {"a\tb\n", {"--tabs", "0"}, {"tabs are kept (--tabs 0)"}},
       {"a\tb\n", {}, {}},
+      {kWindows1252Excerpt, {},
+       {"read as code page 437, but its bytes 0x80-0x9F stand where Windows-1252 quotes and dashes stand (the "
+        "first, 0x92, on line 2); --encoding cp1252 reads them so\n"}},
+      {kWindows1252Excerpt, {"--encoding", "cp437"}, {}},  // the user chose code page 437
+      {kWindows1252Excerpt, {"--encoding", "cp1252"},
+       {"7 characters that code page 437 lacks changed: line 2, column 50: U+2019 became \"'\"; line 3, column 31: "
+        "U+201C became \"\"\"; line 3, column 37: U+2019 became \"'\"; line 3, column 55: U+2019 became \"'\"; line "
+        "4, column 14: U+2019 became \"'\"; ...\n"}},
+      {kCodePage437Box, {}, {}},
   };
   for (const Case& c : cases) {
     writeBytes(dir.file("t.txt"), c.text);
@@ -754,7 +795,7 @@ TEST(VuexPackBinary, StandardInputAndTheUmask) {
                              " build - -o DOC --name STDIN < doc.txt && " + tool + " emblem eye.txt -o EYE.ADD && " +
                              "umask 022 && " + tool + " build doc.txt -o OPEN 2>/dev/null && " + tool + " info DOC");
   ASSERT_EQ(status, 0) << out;
-  EXPECT_TRUE(contains(out, "name: STDIN\ntitle: Text file viewer             >\n")) << out;
+  EXPECT_TRUE(contains(out, "name: STDIN\ntitle: DOC\n")) << out;  // the output's name, as a file's is its own
   EXPECT_TRUE(contains(out, "lines: 2\nlongest_line: 3\n")) << out;
   struct Case {
     std::string file;
@@ -764,6 +805,143 @@ TEST(VuexPackBinary, StandardInputAndTheUmask) {
   // Standard input that is the output itself is refused.
   EXPECT_EQ(shell(tool + " build - -o " + dir.file("doc.txt") + " < " + dir.file("doc.txt") + " 2>/dev/null").first, 1);
   EXPECT_EQ(readBytes(dir.file("doc.txt")), "\xEF\xBB\xBFone\r\ntwo\n");
+}
+
+// Characters of other sets that code page 437 lacks go through the same
+// transliteration as UTF-8.
+TEST(VuexPackText, CharacterSetsThroughTheTransliteration) {
+  struct Case {
+    const char* set;
+    std::string text;
+    std::string line;
+    size_t changed;
+  } cases[] = {
+      {"cp1252", "\x93so\x94 \x96 it\x92s \x80", "\"so\" - it's EUR", 5},
+      {"iso-8859-15", "\xA4 \xBD", "EUR oe", 2},
+      {"koi8-r", "\xF0\xD2\xC9", "???", 3},  // Cyrillic has no form
+      {"utf-16", std::string("\xFF\xFEh\0i\0", 6), "hi", 0},
+  };
+  for (const Case& c : cases) {
+    TextOptions options;
+    options.encoding = Encoding::characterSet;
+    options.characterSet = c.set;
+    PreparedText text = prepareText(c.text, options);
+    ASSERT_EQ(text.lines.size(), 1u) << c.set;
+    EXPECT_EQ(text.lines[0], c.line) << c.set;
+    EXPECT_EQ(text.changedCharacters, c.changed) << c.set;
+  }
+  struct Refused {
+    const char* set;
+    std::string text, message;
+  } refused[] = {
+      {"cp1252", "ok\r\n\tab\x81", "line 2, column 4: byte 0x81 does not read as cp1252"},
+      {"utf-16", "\xFF\xFEh", "line 1, column 3: byte 0x68 does not read as utf-16"},
+      {"klingon", "x", "no character set \"klingon\" is known here"},
+  };
+  for (const Refused& r : refused) {
+    TextOptions options;
+    options.encoding = Encoding::characterSet;
+    options.characterSet = r.set;
+    try {
+      prepareText(r.text, options);
+      ADD_FAILURE() << r.message << ": no error";
+    } catch (const PackError& error) {
+      EXPECT_EQ(std::string(error.what()), r.message);
+    }
+  }
+}
+
+TEST(VuexPackBuild, ATextInAnotherSetIsLookedAtAsWhatItBecomes) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("wide.txt"), std::string("\xFF\xFEo\0k\0\n\0", 8));  // UTF-16: NUL bytes, yet a text
+  PackRun run = pack({"build", dir.file("wide.txt"), "-o", dir.file("OUT"), "--viewer", viewer, "--encoding", "utf-16"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(contains(pack({"info", dir.file("OUT")}).out, "lines: 1\nlongest_line: 2\n"));
+  writeBytes(dir.file("bad.txt"), "fine\n\x81\n");
+  run = pack({"build", dir.file("bad.txt"), "-o", dir.file("OUT2"), "--viewer", viewer, "--encoding", "cp1252"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vuex-pack: " + dir.file("bad.txt") + ": line 2, column 1: byte 0x81 does not read as cp1252\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("OUT2")));
+}
+
+// The name a build takes without --name, from its output's name, and the
+// warning when that is not the output's name as it stands.
+TEST(VuexPackBuild, TheDefaultBuildName) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir, "viewer");
+  writeBytes(dir.file("doc.txt"), "a\n");
+  const std::string another = "; --name sets another\n";
+  struct Case {
+    std::string output, name, warning;
+  } cases[] = {
+      {"notes", "NOTES", ""},
+      {"Notes.EXE", "NOTES", ""},
+      {"manual.tar.gz", "MANUALTA", "made from the output's name \"manual.tar\""},
+      {"12345678", "12345678", ""},
+      {"release-notes.txt", "RELEASE-", "the build name is RELEASE-, the output's name \"release-notes\" cut to 8 characters" + another},
+      {"my notes", "MYNOTES", "the build name is MYNOTES, made from the output's name \"my notes\": a build name holds A-Z, "
+                              "0-9, - and _ (at most 8)" + another},
+      {"caf\xC3\xA9+1", "CAFE_1", "made from the output's name"},
+      {"Gr\xC3\xBC\xC3\x9F" "e", "GRUSSE", "made from the output's name"},
+      {"\xE2\x80\x94x\xE2\x80\x94", "--X--", "made from the output's name"},  // the dashes transliterated
+      {"vuex", "NEWSDOC1", "the build name stays NEWSDOC1: the output's name \"vuex\" gives VUEX, the name that marks the "
+                           "plain viewer" + another},
+      {"Vuex.exe", "NEWSDOC1", "gives VUEX"},
+      {"v uex", "NEWSDOC1", "gives VUEX"},
+      {"\xE4\xB8\xAD.exe", "NEWSDOC1", "the build name stays NEWSDOC1: the output's name \"\xE4\xB8\xAD\" holds no letter "
+                                       "or digit" + another},
+  };
+  for (const Case& c : cases) {
+    PackRun run = pack({"build", dir.file("doc.txt"), "-o", dir.file(c.output), "--viewer", viewer});
+    ASSERT_EQ(run.status, 0) << c.output << ": " << run.err;
+    EXPECT_TRUE(contains(pack({"info", dir.file(c.output)}).out, "name: " + c.name + "\n")) << c.output;
+    if (c.warning.empty()) EXPECT_EQ(run.err, "") << c.output;
+    else EXPECT_TRUE(run.err.starts_with("vuex-pack: warning: ") && contains(run.err, c.warning)) << c.output;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.warning.empty() ? 0 : 1) << run.err;
+    std::filesystem::remove(dir.file(c.output));
+  }
+  // A name given is taken as it is; an empty one keeps the viewer's.
+  ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("vuex"), "--viewer", viewer, "--name", "VUEX"}).status, 0);
+  EXPECT_TRUE(contains(pack({"info", dir.file("vuex")}).out, "name: VUEX\n"));
+  ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("kept"), "--viewer", viewer, "--name", ""}).status, 0);
+  EXPECT_TRUE(contains(pack({"info", dir.file("kept")}).out, "name: NEWSDOC1\n"));
+}
+
+// --options as build and patch store it: with the "." that marks a document
+// build, and in upper case, as the program reads its command line.
+TEST(VuexPackBuild, OptionsKeepTheDocumentBuildsMark) {
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("doc.txt"), "a\n");
+  struct Case {
+    std::string given, stored;
+  } cases[] = {
+      {"/MONO", ". /MONO"},
+      {"", "."},
+      {"/mono /plpt2:", ". /MONO /PLPT2:"},
+      {"  /MONO   /-I ", ". /MONO /-I"},
+      {"/MONO .", "/MONO ."},  // a mark given stays where it is
+      {". /1 /2 /3 /4 /5 /6", ". /1 /2 /3 /4 /5 /6"},
+      {"/1 /2 /3 /4 /5 /6", ". /1 /2 /3 /4 /5 /6"},
+      {std::string(23, 'O'), ". " + std::string(23, 'O')},
+  };
+  for (const Case& c : cases) {
+    std::string padded = c.stored + std::string(25 - c.stored.size(), ' ');
+    ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("P"), "--viewer", viewer, "--options", c.given}).status, 0)
+        << c.given;
+    EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), padded) << c.given;
+    ASSERT_EQ(pack({"patch", dir.file("P"), "--options", "/COLOR"}).status, 0);
+    ASSERT_EQ(pack({"patch", dir.file("P"), "--options", c.given}).status, 0) << c.given;
+    EXPECT_EQ(readDefaultsBlock(dir.file("P")).defaultOptions(), padded) << c.given;
+    EXPECT_TRUE(contains(pack({"info", dir.file("P")}).out, "options: " + c.stored + "\n")) << c.given;
+  }
+  std::string before = readBytes(dir.file("P"));
+  PackRun refused = pack({"patch", dir.file("P"), "--options", "/MONO /PLPT2: /DOS /5000"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "vuex-pack: --options \"/MONO /PLPT2: /DOS /5000\" has 24 characters; at most 23 fit beside "
+                         "the \".\" that marks a document build\n");
+  EXPECT_EQ(readBytes(dir.file("P")), before);
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ auto aboutFile(const std::string& path, Step step) {
   }
 }
 
-enum class Encoding { automatic, utf8, cp437 };
+// automatic: UTF-8 when the text is valid UTF-8, else code page 437;
+// characterSet: the set TextOptions names, read into UTF-8 first.
+enum class Encoding { automatic, utf8, cp437, characterSet };
 // What becomes of a character that code page 437 lacks: transliterated ("?"
 // when it has no form at all), refused, or "?" at once.
 enum class Unmappable { transliterate, error, question };
@@ -52,6 +54,7 @@ struct TextOptions {
   Encoding encoding = Encoding::automatic;
   int tabs = 8;  // tab stops every N columns; 0 keeps tabs
   Unmappable unmappable = Unmappable::transliterate;
+  std::string characterSet;  // under Encoding::characterSet, as iconv names it ("cp1252")
 };
 
 // One character that was stored in another form; column counts the stored line.
@@ -60,6 +63,13 @@ struct CharacterChange {
   size_t column = 0;
   char32_t codePoint = 0;
   std::string became;
+};
+
+// A text that was read as code page 437 and reads far better in another set.
+struct EncodingHint {
+  std::string encoding;  // what --encoding to give: "cp1252"
+  size_t line = 0;       // where the first byte that tells so stands
+  unsigned char byte = 0;
 };
 
 // A text ready to be bound: its lines in code page 437, each either a part of
@@ -71,11 +81,13 @@ struct PreparedText {
   size_t changedCharacters = 0;
   std::vector<CharacterChange> changes;  // the first few
   bool keptTabs = false;                  // a line holds a tab that --tabs 0 kept
+  std::optional<EncodingHint> hint;       // under Encoding::automatic only
 };
 
 // Reads a text. A line ends at CR LF, LF or a lone CR; a trailing byte 26 and a
 // UTF-8 byte order mark are dropped. Throws PackError for invalid UTF-8 under
-// Encoding::utf8, a character that would be stored as a line end, characters
+// Encoding::utf8, a byte that the character set lacks under
+// Encoding::characterSet, a character that would be stored as a line end, characters
 // without a code page 437 form under Unmappable::error (up to 10 positions
 // listed), an empty text, or more lines than a document holds.
 // progress, when given, is told as the lines are prepared.
@@ -84,6 +96,9 @@ PreparedText prepareText(std::string bytes, const TextOptions& options, const Pr
 std::vector<std::string> readTextLines(std::string_view bytes, const TextOptions& options);
 // A name in code page 437, transliterated where it has to be.
 std::string transliteratedName(std::string_view text);
+// A text in the named character set as UTF-8; throws PackError naming the line
+// and column of the first byte that the set lacks.
+std::string textFromCharacterSet(std::string_view bytes, const std::string& characterSet);
 // "U+XXXX" for a code point.
 std::string hexCodePoint(char32_t cp);
 
@@ -111,6 +126,19 @@ using FieldValues = std::array<std::optional<std::string>, 4>;
 // field's width. Throws PackError when it does not fit or cannot be stored.
 std::string storedFieldValue(int field, const std::string& value);
 
+// The build name that a build takes without --name: the output file's name
+// without its extension as a program name (letters A to Z without accents,
+// digits, "-" and "_"; blanks and full stops dropped), cut to the field's 8
+// characters. The viewer's default name (NEWSDOC1) stands instead of VUEX,
+// which marks the plain viewer, and of a name without a letter or digit.
+// warning is the line to give when the name is not the output's name as it
+// stands, upper-cased; empty otherwise.
+struct BuildName {
+  std::string name;  // code page 437
+  std::string warning;
+};
+BuildName defaultBuildName(const std::string& outputPath);
+
 // A program file that carries the viewer: its bytes, where its image ends and
 // where its defaults block stands. Throws PackError when it is not a viewer.
 struct ViewerFile {
@@ -119,6 +147,7 @@ struct ViewerFile {
   size_t defaultsOffset = 0;
   size_t defaultsGap = kDefaultsFieldGap;  // 0 in files built before the fields stood apart
   unsigned mode = 0755;                    // permission bits
+  std::optional<PeSignatureFields> pe;     // a PE file's checksum and signature entry
 };
 ViewerFile readViewer(const std::string& path);
 // Writes the given values into the defaults block at defaultsOffset.
@@ -126,7 +155,9 @@ void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldVa
                  size_t gap = kDefaultsFieldGap);
 
 // The bound program: the viewer's image with the fields written, the logo
-// block and the document block.
+// block and the document block. A PE viewer's signature entry is cleared (a
+// signature does not survive binding; sign the bound program) and the
+// checksum is made anew.
 std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
                          const std::vector<std::string>& lines, const FieldValues& values);
 // The same program written straight to path (atomically), the lines taken

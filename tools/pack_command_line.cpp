@@ -15,6 +15,15 @@
 #define VUEX_VERSION "unknown"
 #endif
 
+// Where the whole story is told, and the line ends an extract has by default.
+#ifdef _WIN32
+#define VUEX_MANUAL "VUEX's README.md"
+#define VUEX_HOST_LINE_ENDS "crlf"
+#else
+#define VUEX_MANUAL "\"man vuex-pack\""
+#define VUEX_HOST_LINE_ENDS "lf"
+#endif
+
 namespace vuex::pack {
 namespace {
 
@@ -46,20 +55,30 @@ the program OUTPUT.
   -o, --output FILE   the program to write
       --viewer FILE   the viewer to copy (default: the installed viewer, else
                       vuex beside vuex-pack)
-      --target T      linux: that default viewer; windows: vuex.exe beside
-                      vuex-pack or the installed viewer, or in the build tree's
-                      build-win/bin
-      --name TEXT     build name, at most 8 characters (VUEX: the plain viewer)
+      --target T      linux or windows: that platform's viewer (vuex,
+                      vuex.exe); this platform's is the default viewer, the
+                      other's is looked for beside vuex-pack, beside the
+                      installed viewer and in the build tree (build/bin,
+                      build-win/bin)
+      --name TEXT     build name, at most 8 characters (default: the
+                      output's name without its extension, in capitals and
+                      cut to 8, never VUEX; VUEX: the plain viewer; "" keeps
+                      the viewer's)
       --title TEXT    document title, at most 30 characters (default: the
-                      text's file name; "" keeps the viewer's)
+                      text's file name, for standard input the output's; ""
+                      keeps the viewer's)
       --date TEXT     date text, at most 14 characters (default: the text's
                       date as MM/DD/YY; "" keeps the viewer's)
-      --options TEXT  default options, at most 25 characters, e.g.
-                      "/MONO /PLPT2:"
+      --options TEXT  default options, at most 23 characters, e.g.
+                      "/MONO /PLPT2:", stored in capitals after the "." that
+                      marks a document build (default: the viewer's)
       --logo FILE     logo block in the EMBLEM.ADD format (default: the VUEX
                       emblem)
       --encoding E    auto: UTF-8 when the text is valid UTF-8, else code
-                      page 437; utf-8: UTF-8 only; cp437: the bytes as they are
+                      page 437, with a warning when it looks Windows-1252;
+                      utf-8: UTF-8 only; cp437: the bytes as they are; or
+                      any character set iconv knows (cp1252, latin1,
+                      iso-8859-15, cp850, koi8-r, ...), read into UTF-8
       --tabs N        expand tabs to stops of N columns (default 8; 0 keeps
                       them)
       --unmappable M  a character that code page 437 lacks: translit (default)
@@ -69,10 +88,9 @@ the program OUTPUT.
                       MZ) instead of refusing it
   -h, --help          show this help
 
-Other fields keep the viewer's values. A line ends at CR LF, LF or CR; a
-trailing byte 26 and a UTF-8 byte order mark are dropped. At most 16000
-lines. What was changed is reported on standard error; a long build shows
-its progress there when it is a terminal.
+A line ends at CR LF, LF or CR; a trailing byte 26 and a UTF-8 byte order
+mark are dropped. At most 16000 lines. What was changed is reported on
+standard error; a long build shows its progress there when it is a terminal.
 )",
        runBuild},
       {"info", "FILE", {},
@@ -93,7 +111,8 @@ patch.
       --name TEXT     build name, at most 8 characters
       --title TEXT    document title, at most 30 characters
       --date TEXT     date text, at most 14 characters
-      --options TEXT  default options, at most 25 characters
+      --options TEXT  default options, at most 23 characters, stored in
+                      capitals after the "." that marks a document build
   -h, --help          show this help
 )",
        runPatch},
@@ -112,15 +131,18 @@ Empty lines and lines that start with ";" are skipped.
   -h, --help         show this help
 )",
        runEmblem},
-      {"extract", "FILE", {{"output", 'o', true}, {"encoding", 0, true}, {"crlf", 0, false}},
-       R"(Usage: vuex-pack extract FILE [-o TEXT] [--encoding utf-8|cp437] [--crlf]
+      {"extract", "FILE",
+       {{"output", 'o', true}, {"encoding", 0, true}, {"line-ends", 0, true}, {"crlf", 0, false}},
+       R"(Usage: vuex-pack extract FILE [-o TEXT] [--encoding utf-8|cp437]
+                         [--line-ends lf|crlf]
 Writes the document bound into the program file FILE back out as a text.
 
   -o, --output FILE  the text to write (default and -: standard output)
-      --encoding E   utf-8 (default): each character as its Unicode form,
-                     lines ended by LF; cp437: the stored bytes exactly,
-                     lines ended by CR LF
-      --crlf         UTF-8 with CR LF line ends
+      --encoding E   utf-8 (default): each character as its Unicode form;
+                     cp437: the stored bytes exactly
+      --line-ends L  lf or crlf (default: )" VUEX_HOST_LINE_ENDS R"( for utf-8, crlf as stored for
+                     cp437)
+      --crlf         the same as --line-ends crlf
   -h, --help         show this help
 )",
        runExtract},
@@ -152,7 +174,7 @@ Binds a text document into the VUEX viewer, and looks after document programs.
   -h, --help     show this help
       --version  show the version
 
-'vuex-pack COMMAND --help' shows a command's options; "man vuex-pack" tells
+'vuex-pack COMMAND --help' shows a command's options; )" VUEX_MANUAL R"( tells
 everything. Options may stand before or after the file; -- ends them.
 Exit status: 0 done, 1 bad input or a failed read or write (nothing is
 written), 2 wrong usage.

@@ -140,6 +140,8 @@ void ignoreWriteSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+void binaryStandardOutput() {}
+
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
   std::string refusal;
   switch (outputWay(path, refusal)) {

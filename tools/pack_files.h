@@ -33,6 +33,9 @@ void removeFile(const std::string& path);
 // fails (EFBIG, EPIPE) and is reported, instead of ending the program with a
 // signal that leaves the temporary file behind. Nothing to do on Windows.
 void ignoreWriteSignals();
+// Standard output takes the bytes as they are, for a text or a block written
+// there (Windows would otherwise turn each LF into CR LF). Nothing to do on POSIX.
+void binaryStandardOutput();
 
 // A file written beside its final path and put in its place once complete;
 // dropped when it is destroyed uncommitted. On POSIX a FIFO or a character

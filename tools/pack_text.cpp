@@ -1,6 +1,7 @@
-// Reading a text file into code page 437 lines: UTF-8 is transcoded, and the
-// characters that code page 437 lacks are transliterated (or refused); and
-// the document block that carries the lines.
+// Reading a text file into code page 437 lines: UTF-8 is transcoded, another
+// character set is read into UTF-8 first, and the characters that code page
+// 437 lacks are transliterated (or refused); and the document block that
+// carries the lines.
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "document/line_index.h"
 #include "document/program_file.h"
+#include "tools/encoding_hint.h"
 #include "tools/pack.h"
 #include "tools/transliterator.h"
 #include "viewer/cp437.h"
@@ -65,6 +67,28 @@ bool isValidUtf8(std::string_view bytes) {
 
 std::string position(size_t line, size_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The line (from 1) of the byte at offset, lines ended as splitLines ends them.
+size_t lineOf(std::string_view text, size_t offset) {
+  size_t line = 1;
+  for (size_t at = 0; at < offset; ++at)
+    if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) ++line;
+  return line;
+}
+
+// The line and column of the byte at offset.
+std::string positionOf(std::string_view text, size_t offset) {
+  size_t lineEnd = offset == 0 ? std::string_view::npos : text.find_last_of("\r\n", offset - 1);
+  size_t column = lineEnd == std::string_view::npos ? offset + 1 : offset - lineEnd;
+  return position(lineOf(text, offset), column);
+}
+
+// The hint for a text that auto read as code page 437.
+std::optional<EncodingHint> hintFor(std::string_view text) {
+  std::optional<size_t> telltale = windows1252Telltale(text);
+  if (!telltale) return std::nullopt;
+  return EncodingHint{"cp1252", lineOf(text, *telltale), static_cast<unsigned char>(text[*telltale])};
 }
 
 // Turns lines into their stored form, noting what it changed.
@@ -178,17 +202,33 @@ std::string hexCodePoint(char32_t cp) {
   return text;
 }
 
+std::string textFromCharacterSet(std::string_view bytes, const std::string& characterSet) {
+  if (!knowsCharacterSet(characterSet)) throw PackError("no character set \"" + characterSet + "\" is known here");
+  DecodedText decoded = decodeCharacterSet(bytes, characterSet);
+  if (!decoded.badOffset) return std::move(decoded.utf8);
+  if (*decoded.badOffset >= bytes.size()) throw PackError("the text ends inside a character of " + characterSet);
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(bytes[*decoded.badOffset]));
+  throw PackError(positionOf(bytes, *decoded.badOffset) + ": byte " + byte + " does not read as " + characterSet);
+}
+
 PreparedText prepareText(std::string bytes, const TextOptions& options, const Progress& progress) {
   PreparedText prepared;
+  Encoding encoding = options.encoding;
+  if (encoding == Encoding::characterSet) {
+    bytes = textFromCharacterSet(bytes, options.characterSet);
+    encoding = Encoding::utf8;
+  }
   prepared.bytes = std::move(bytes);
   std::string_view text = prepared.bytes;
   bool utf8 = false;
-  if (options.encoding != Encoding::cp437) {
+  if (encoding != Encoding::cp437) {
     std::string_view body = text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
-    utf8 = options.encoding == Encoding::utf8 || isValidUtf8(body);
+    utf8 = encoding == Encoding::utf8 || isValidUtf8(body);
     if (utf8) text = body;
   }
   if (!text.empty() && text.back() == kEndOfText) text.remove_suffix(1);
+  if (encoding == Encoding::automatic && !utf8) prepared.hint = hintFor(text);
   std::vector<std::string_view> stored = splitLines(text);
   if (stored.empty()) throw PackError("the document is empty");
   if (stored.size() > static_cast<size_t>(kMaxLines))

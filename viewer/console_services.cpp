@@ -223,6 +223,12 @@ bool ConsoleServices::takeResize() {
   return resized;
 }
 
+void ConsoleServices::keepKeys(const std::vector<std::string>& keys) {
+  std::deque<QueuedInput> kept;
+  for (const std::string& key : keys) kept.push_back(QueuedInput{key});
+  input_.insert(input_.begin(), kept.begin(), kept.end());
+}
+
 void ConsoleServices::beep() {
   present();
   terminal_.beep();

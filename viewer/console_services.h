@@ -70,6 +70,9 @@ class ConsoleServices {
   // As readKey, for waits that end on any one key press: the rest of a wheel
   // notch's keys goes with the first.
   std::string readKeyPress();
+  // Puts keys read meanwhile back in front of the waiting ones, in their
+  // order, so that the next readKey calls take them again.
+  void keepKeys(const std::vector<std::string>& keys);
   void beep();
   double secondsSinceMidnight();
   double elapsedSeconds();  // monotonic, for timed waits

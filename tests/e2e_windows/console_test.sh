@@ -30,7 +30,8 @@ mkdir -p "$E2E_DIR/linux" "$E2E_DIR/windows"
 
 # --target windows finds the same viewer in the build tree (build/bin beside build-win/bin).
 if [ "$(cd "$linux_bin/../../build-win/bin" 2>/dev/null && pwd)" = "$(cd "$windows_bin" && pwd)" ]; then
-  "$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/TARGET.EXE" --target windows \
+  # The name too, which is the output's by default.
+  "$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/TARGET.EXE" --target windows --name DOC \
     --title "Side by side" --date "12/20/26" >/dev/null 2>&1 || fail "vuex-pack build --target windows failed"
   cmp -s "$E2E_DIR/TARGET.EXE" "$E2E_DIR/windows/DOC.EXE" || fail "--target windows bound another viewer"
   pass "--target windows binds the Windows viewer of the build tree"
