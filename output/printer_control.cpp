@@ -21,8 +21,14 @@ void reportEjectFailure(Program& program, const std::string& message) {
 
 void ejectPage(Program& program) {
   Destination port = openDestination(program, program.settings.printerPort, 'A');
-  if (writeDestination(port, "\f\r\n") && closeDestination(port)) return;
-  reportEjectFailure(program, port.failure);
+  port.activity = "Ejecting the page on " + program.settings.printerPort;
+  bool ok = writeDestination(port, "\f\r\n") && closeDestination(port);
+  if (!ok) {
+    reportEjectFailure(program, port.failure);
+  } else if (port.waitShown) {  // a slow spooler's waiting text goes again
+    drawPage(program.console, program.view, program.document, program.lineIndex, program.colors);
+    program.console.setColors(program.colors.normal.foreground, program.colors.normal.background);
+  }
 }
 
 }  // namespace vuex
