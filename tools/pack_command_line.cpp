@@ -11,6 +11,8 @@
 
 #include "tools/pack_commands.h"
 #include "tools/pack_error.h"
+#include "tools/pack_extract.h"
+#include "tools/pack_import.h"
 #include "tools/pack_options.h"
 
 #ifndef VUEX_VERSION

@@ -10,7 +10,6 @@
 #include "document/line_index.h"
 #include "tools/atomic_file.h"
 #include "tools/input_file.h"
-#include "tools/pack_commands.h"
 #include "tools/pack_error.h"
 #include "tools/pack_files.h"
 #include "viewer/cp437.h"

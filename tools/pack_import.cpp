@@ -7,7 +7,6 @@
 #include "tools/atomic_file.h"
 #include "tools/input_file.h"
 #include "tools/pack_build.h"
-#include "tools/pack_commands.h"
 #include "tools/pack_emblem.h"
 #include "tools/pack_error.h"
 #include "tools/pack_extract.h"
