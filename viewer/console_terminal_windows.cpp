@@ -371,7 +371,7 @@ void ConsoleTerminal::draw(const ScreenBuffer& screen, bool whole) {
     std::vector<CHAR_INFO> cells(static_cast<size_t>(rows * cols), blank);
     if (shownRows > 0) pageInto(screen, 1, shownRows, width, cols, cells);
     if (small) {
-      std::string notice = sizeNotice(screen.rows, rows, cols);
+      std::string notice = sizeNotice(noticeRows(screen.rows, rows, cols), rows, cols);
       notice.resize(static_cast<size_t>(cols), ' ');
       for (int c = 0; c < cols; ++c) {
         CHAR_INFO& cell = cells[static_cast<size_t>((rows - 1) * cols + c)];
