@@ -46,24 +46,32 @@ std::optional<char32_t> decodeUtf8(std::string_view bytes, size_t& at) {
   return cp;
 }
 
-std::string hostTextToCp437(std::string_view text) {
+namespace {
+
+// Host text in code page 437; with upper, the characters that were UTF-8
+// upper-cased too.
+std::string inCodePage437(std::string_view text, bool upper) {
   std::string out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
     size_t start = at;
     std::optional<char32_t> cp = decodeUtf8(text, at);
-    if (!cp) {
+    if (!cp || *cp < 0x80) {
       out.push_back(text[start]);
       at = start + 1;
-    } else if (std::optional<uint8_t> byte = unicodeToCp437(*cp)) {
-      out.push_back(static_cast<char>(*byte));
-    } else {
-      out += transliteration(*cp).value_or("?");
+      continue;
     }
+    std::optional<uint8_t> byte = unicodeToCp437(*cp);
+    std::string form = byte ? std::string(1, static_cast<char>(*byte)) : std::string(transliteration(*cp).value_or("?"));
+    out += upper ? upperCase(form) : form;
   }
   return out;
 }
 
-std::string hostNameForScreen(std::string_view path) { return upperCase(hostTextToCp437(path)); }
+}  // namespace
+
+std::string hostTextToCp437(std::string_view text) { return inCodePage437(text, false); }
+
+std::string hostNameForScreen(std::string_view path) { return inCodePage437(path, true); }
 
 }  // namespace vuex

@@ -37,8 +37,10 @@ std::optional<char32_t> decodeUtf8(std::string_view bytes, size_t& at);
 // byte, else its transliteration, else "?". A byte that starts no UTF-8
 // character stays as it is: such a name was typed in code page 437 already.
 std::string hostTextToCp437(std::string_view text);
-// A host path as the PC screen shows it: in code page 437 as above, then
-// upper-cased as MS-DOS upper-cases names (e to E, and é to É).
+// A name in MS-DOS form (a to z upper-cased already, the host's own
+// characters still UTF-8) as the PC screen shows it: in code page 437 as
+// above, the host's characters then upper-cased as MS-DOS upper-cases names
+// (é to É). What is not UTF-8 stays as it is, a port name as it was given.
 std::string hostNameForScreen(std::string_view path);
 
 }  // namespace vuex

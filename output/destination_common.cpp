@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "document/transliteration.h"
 #include "output/destination.h"
 #include "output/destination_platform.h"
 
@@ -76,6 +77,7 @@ Destination openDestination(Program& program, const std::string& name, char file
 std::string rivalsMessage(const std::vector<std::string>& rivals, const std::string& tail) {
   std::vector<std::string> names = rivals;
   std::sort(names.begin(), names.end());
+  for (std::string& name : names) name = hostTextToCp437(name);  // host spellings, their case kept
   const std::string head = "Several files match: ";
   const std::string more = ", ...";
   const size_t room = 80 - head.size() - tail.size();
@@ -94,8 +96,8 @@ std::string rivalsMessage(const std::vector<std::string>& rivals, const std::str
 
 std::string destinationFailure(const std::string& name, const std::string& reason) {
   if (name.empty()) return "No printer port is set";
-  std::string tail = " - " + reason;
-  std::string shown = name;
+  std::string tail = " - " + hostTextToCp437(reason);
+  std::string shown = hostNameForScreen(name);
   const size_t room = 80 - std::min<size_t>(tail.size(), 50) - 13;  // "Cannot write " is 13
   if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
   return "Cannot write " + shown + tail;

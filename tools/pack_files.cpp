@@ -140,6 +140,9 @@ void ignoreWriteSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+// A terminal takes the UTF-8 bytes as they are.
+void writeConsolesAsText() {}
+
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
   std::string refusal;
   switch (outputWay(path, refusal)) {
