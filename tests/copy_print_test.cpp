@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "document/dos_names.h"
 #include "document/fatal_error.h"
 #include "output/destination.h"
 #include "tests/other_user.h"
@@ -378,6 +379,30 @@ TEST_F(CopyTest, FailingTargetsAreReportedAndTheViewStays) {
     EXPECT_EQ(currentAttribute(), normalAttribute());
     EXPECT_TRUE(fs::is_empty(root / "WORK" / "SUB"));
   }
+}
+
+// Host names on the status row: a working directory named beyond ASCII
+// shows in code page 437, upper-cased as MS-DOS does, in the message of a
+// copy and in that of a failure.
+TEST_F(CopyTest, AWorkingDirectoryBeyondAsciiShowsInCodePage437) {
+  fs::path folder = root / "B\xC3\xA4r \xC3\x85\xC3\xB6";
+  fs::create_directories(folder);
+  struct WorkingDirectory {
+    fs::path before = fs::current_path();
+    ~WorkingDirectory() { fs::current_path(before); }
+  } restore;
+  fs::current_path(folder);
+  lines = {"one", "two"};
+  v = std::make_unique<ViewerFixture>(25);  // its file services follow the working directory
+  v->files.setPrintSpooler("");
+  v->load(lines);
+  const std::string shown = "C:" + dos::asciiDosForm(root.string()) + "\\B\x8ER \x8F\x99";
+  copy("f", "ro.txt");
+  EXPECT_EQ(readAll(folder / "RO.TXT"), cut(lines, 1, 2));
+  EXPECT_EQ(statusRow(), padded("Copying 9 bytes to " + shown + "\\RO.TXT"));
+  ASSERT_EQ(mkfifo((folder / "PIPE").c_str(), 0600), 0);
+  copy("f", "pipe", "o");
+  EXPECT_EQ(statusRow(), padded("Cannot write " + shown + "\\PIPE. - no program reads from it"));
 }
 
 TEST_F(CopyTest, ALongTargetNameKeepsTheReasonVisible) {
