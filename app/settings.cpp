@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <istream>
 #include <optional>
 #include <sstream>
@@ -25,6 +26,15 @@ constexpr size_t kLongestRecord = 32767;
 constexpr char kEndOfFileMark = 26;
 // Only this much of a settings file is read; a larger one is not a settings file.
 constexpr size_t kLargestSettingsFile = 64 * 1024;
+constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kSavedAsUtf16 = "it is saved as UTF-16; save it as ANSI or UTF-8";
+
+// An "Ignoring" line fits one row of the screen: the name of the file keeps
+// at least this many columns (drive, "...", file name), its reason the rest.
+constexpr std::string_view kIgnoring = "Ignoring ";
+constexpr size_t kRowColumns = kScreenColumns;
+constexpr size_t kShortestShownName = 16;
+constexpr size_t kLongestReason = kRowColumns - kIgnoring.size() - 2 - kShortestShownName;
 
 bool isComment(const std::string& line) {
   return line[0] == ':' || line[0] == ';' || line[0] == '\'' || line.compare(0, 2, "/*") == 0;
@@ -117,11 +127,12 @@ void handleLine(ConsoleServices& console, SettingsTargets targets, const std::st
   if (tooLong || !applyRecord(targets.settings, targets.colors, line)) reportInvalidRecord(console, line, tooLong);
 }
 
-// A place of a settings file: its name as the user is shown it, and the
-// host file it leads to.
+// A place of a settings file: its name as the user is shown it, the host
+// file it leads to, and the host folder it is looked for in (empty: none).
 struct SettingsPlace {
   std::string name;
   HostName host;
+  std::string folder;
 };
 
 // The three places of a settings file, in the order they are looked at. The
@@ -130,9 +141,20 @@ std::vector<SettingsPlace> settingsFilePlaces(FileServices& files) {
   std::string programPath = files.programPath();
   size_t lastBackslash = programPath.rfind('\\');
   std::string programDirectory = lastBackslash == std::string::npos ? "" : programPath.substr(0, lastBackslash + 1);
-  return {{"C:\\VUEX.INI", files.resolveName("C:\\VUEX.INI")},
-          {"VUEX.INI", files.resolveName("VUEX.INI")},
-          {programDirectory + "VUEX.INI", files.resolveInProgramFolder("VUEX.INI")}};
+  std::string programFolder = files.programHostPath().empty() ? "" : hostFolderOf(files.programHostPath());
+  return {{"C:\\VUEX.INI", files.resolveName("C:\\VUEX.INI"), files.resolveName("C:\\", true).path},
+          {"VUEX.INI", files.resolveName("VUEX.INI"), files.resolveName(".", true).path},
+          {programDirectory + "VUEX.INI", files.resolveInProgramFolder("VUEX.INI"), programFolder}};
+}
+
+// Whether a folder is one of those looked at already, by whatever path: the
+// root, the current directory and the program's folder may be one folder.
+bool lookedAtBefore(const std::vector<std::string>& folders, const std::string& folder) {
+  if (folder.empty()) return false;
+  return std::any_of(folders.begin(), folders.end(), [&folder](const std::string& earlier) {
+    std::error_code error;
+    return earlier == folder || std::filesystem::equivalent(hostFilePath(earlier), hostFilePath(folder), error);
+  });
 }
 
 // The name with its drive and directory, so that the user can find the file.
@@ -157,20 +179,102 @@ std::string distrustReason(Distrust distrust) {
   }
 }
 
-// Files equal but for case all match the name; none is chosen for the user.
-std::string rivalsReason(std::vector<std::string> rivals) {
-  std::sort(rivals.begin(), rivals.end());
+// The first `shown` of the rivals by name, and how many more there are.
+std::string rivalsNamed(const std::vector<std::string>& rivals, size_t shown) {
+  size_t others = rivals.size() - shown;
   std::string reason = "it could mean " + rivals.front();
-  for (size_t i = 1; i < rivals.size(); ++i) reason += (i + 1 == rivals.size() ? " or " : ", ") + rivals[i];
+  for (size_t i = 1; i < shown; ++i) reason += (i + 1 == shown && others == 0 ? " or " : ", ") + rivals[i];
+  if (others > 0) reason += " or " + std::to_string(others) + (others == 1 ? " other" : " others");
   return reason;
 }
 
+// Files equal but for case all match the name; none is chosen for the user.
+// As many are named as leave the path its room on the line.
+std::string rivalsReason(std::vector<std::string> rivals) {
+  std::sort(rivals.begin(), rivals.end());
+  for (size_t shown = rivals.size(); shown > 1; --shown) {
+    std::string reason = rivalsNamed(rivals, shown);
+    if (reason.size() <= kLongestReason) return reason;
+  }
+  return rivalsNamed(rivals, 1);
+}
+
+// Columns of UTF-8 text on a terminal: one for each character (each byte
+// that does not continue a character).
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+size_t columnsOf(std::string_view text) { return std::count_if(text.begin(), text.end(), startsCharacter); }
+
+// Where the text's character number `column` (from 0) begins; past the end, its size.
+size_t byteOfColumn(std::string_view text, size_t column) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (startsCharacter(text[at]) && column-- == 0) return at;
+  }
+  return text.size();
+}
+
+// The text within room columns: its start and its end as they are, "..."
+// for the middle it loses. The end keeps two thirds of what is kept: the
+// file's name and the folders nearest it say most.
+std::string shortenedInTheMiddle(std::string_view text, size_t room) {
+  size_t columns = columnsOf(text);
+  if (columns <= room) return std::string(text);
+  size_t kept = room > 3 ? room - 3 : 0;
+  size_t head = kept / 3;
+  std::string shortened(text.substr(0, byteOfColumn(text, head)));
+  return shortened + "..." + std::string(text.substr(byteOfColumn(text, columns - (kept - head))));
+}
+
+// A file found and not read: one line with its full name and why, within one
+// row of the screen. A long name loses its middle; the reason stays whole.
+void reportIgnored(FileServices& files, ConsoleServices& console, const std::string& name, const std::string& reason) {
+  std::string after = ": " + reason;
+  size_t room = kRowColumns - std::min(kRowColumns - kShortestShownName, kIgnoring.size() + columnsOf(after));
+  console.printText(std::string(kIgnoring) + shortenedInTheMiddle(fullName(files, name), room) + after, true);
+}
+
+// A settings file saved as UTF-16 starts with its byte-order mark, low or high byte first.
+bool isUtf16(const std::string& bytes) {
+  return bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+}
+
+// Why a settings file found is not read; empty when it is read.
+std::string ignoredBecause(const HostFileContents& file) {
+  if (file.plainFile && file.distrust != Distrust::none) return distrustReason(file.distrust);
+  if (isUtf16(file.bytes)) return kSavedAsUtf16;
+  return {};
+}
+
+// A UTF-8 byte-order mark before the first record, as Notepad saves one, is skipped.
 void readRecords(ConsoleServices& console, SettingsTargets targets, const std::string& bytes) {
-  std::istringstream in(bytes);
+  std::istringstream in(bytes.compare(0, 3, kUtf8ByteOrderMark) == 0 ? bytes.substr(3) : bytes);
   bool tooLong = false;
   for (std::optional<std::string> line = nextLine(in, tooLong); line; line = nextLine(in, tooLong)) {
     handleLine(console, targets, *line, tooLong);
   }
+}
+
+// Reads the settings file of one place; false when there is none to read
+// there, with a line saying why when one was found and not read.
+bool readSettingsFileAt(FileServices& files, ConsoleServices& console, const SettingsPlace& place,
+                        SettingsTargets targets) {
+  if (!place.host.rivals.empty()) {
+    reportIgnored(files, console, place.name, rivalsReason(place.host.rivals));
+    return false;
+  }
+  if (place.host.path.empty()) return false;
+  // Only a plain file is read: a pipe or a device could block or never end.
+  HostFileContents file = readPlainHostFile(place.host.path, kLargestSettingsFile);
+  if (!file.opened || file.directory) return false;
+  std::string reason = ignoredBecause(file);
+  if (!reason.empty()) {
+    reportIgnored(files, console, place.name, reason);
+    return false;
+  }
+  console.printText("Using " + place.name + "...", true);
+  readRecords(console, targets, file.bytes);
+  if (file.tooLarge) console.printText("Skipped the rest of " + place.name + ": it is larger than 64 KiB", true);
+  return true;
 }
 
 void setPair(ColorPair& pair, int foreground, int background) {
@@ -207,23 +311,11 @@ void chooseColorSet(const Settings& settings, ColorScheme& colors) {
 }
 
 void readSettingsFile(FileServices& files, ConsoleServices& console, Settings& settings, ColorScheme& colors) {
+  std::vector<std::string> folders;
   for (const SettingsPlace& place : settingsFilePlaces(files)) {
-    if (!place.host.rivals.empty()) {
-      console.printText("Ignoring " + fullName(files, place.name) + ": " + rivalsReason(place.host.rivals), true);
-      continue;
-    }
-    if (place.host.path.empty()) continue;
-    // Only a plain file is read: a pipe or a device could block or never end.
-    HostFileContents file = readPlainHostFile(place.host.path, kLargestSettingsFile);
-    if (!file.opened || file.directory) continue;
-    if (file.plainFile && file.distrust != Distrust::none) {
-      console.printText("Ignoring " + fullName(files, place.name) + ": " + distrustReason(file.distrust), true);
-      continue;
-    }
-    console.printText("Using " + place.name + "...", true);
-    readRecords(console, {settings, colors}, file.bytes);
-    if (file.tooLarge) console.printText("Skipped the rest of " + place.name + ": it is larger than 64 KiB", true);
-    return;
+    if (lookedAtBefore(folders, place.folder)) continue;
+    folders.push_back(place.folder);
+    if (readSettingsFileAt(files, console, place, {settings, colors})) return;
   }
 }
 

@@ -25,8 +25,10 @@ struct Settings {
 
 // The colour or the monochrome set of colour pairs, as settings choose.
 void chooseColorSet(const Settings& settings, ColorScheme& colors);
-// Reads the first VUEX.INI of its three places into settings and colours;
-// prints its "Using" line and any invalid records on the console.
+// Reads the first VUEX.INI of its three places into settings and colours (a
+// folder that is two of the places is looked at once); prints its "Using"
+// line and any invalid records on the console, and one line, within a row,
+// for each file found and not read.
 void readSettingsFile(FileServices& files, ConsoleServices& console, Settings& settings, ColorScheme& colors);
 // The attribute byte of each colour pair from its foreground and background.
 void computeAttributes(ColorScheme& colors);

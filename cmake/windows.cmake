@@ -13,13 +13,36 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 
 include(${CMAKE_SOURCE_DIR}/cmake/libraries.cmake)
 vuex_add_libraries(WINDOWS)
+target_compile_definitions(pack PRIVATE VUEX_VERSION="${PROJECT_VERSION}")
 target_link_libraries(output PUBLIC winspool)
+
+# Version information and the icon (resources/windows) of one program, made
+# with MinGW's resource compiler.
+enable_language(RC)
+set(VUEX_ICON ${CMAKE_SOURCE_DIR}/resources/windows/vuex.ico)
+function(vuex_add_version_resource target file_name description)
+  set(VUEX_RC_FILE_NAME ${file_name})
+  set(VUEX_RC_DESCRIPTION ${description})
+  get_filename_component(VUEX_RC_INTERNAL_NAME ${file_name} NAME_WE)
+  set(rc ${CMAKE_BINARY_DIR}/resources/${target}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/windows/vuex.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${VUEX_ICON})
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
 
 add_executable(vuex app/main.cpp)
 target_link_libraries(vuex PRIVATE app)
+vuex_add_version_resource(vuex vuex.exe "VUEX document viewer")
 add_executable(vuex-pack tools/vuex_pack_main.cpp)
 target_link_libraries(vuex-pack PRIVATE pack)
-foreach(program vuex vuex-pack)
+vuex_add_version_resource(vuex-pack vuex-pack.exe "VUEX document builder")
+# The viewer that the manual is bound into: vuex.exe with the version
+# information of vuexdoc.exe. It stays out of bin.
+add_executable(vuexdoc-viewer app/main.cpp)
+target_link_libraries(vuexdoc-viewer PRIVATE app)
+set_target_properties(vuexdoc-viewer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/viewers)
+vuex_add_version_resource(vuexdoc-viewer vuexdoc.exe "VUEX manual")
+foreach(program vuex vuex-pack vuexdoc-viewer)
   target_link_options(${program} PRIVATE -s)
 endforeach()
 
@@ -36,8 +59,8 @@ endif()
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/bin/vuexdoc.exe
   COMMAND ${pack_command} build ${CMAKE_SOURCE_DIR}/docs/VUEX.DOC -o ${CMAKE_BINARY_DIR}/bin/vuexdoc.exe
-          --viewer $<TARGET_FILE:vuex> --name VUEXDOC --title "VUEX manual" --date "12/20/26"
-  DEPENDS vuex ${pack_depends} ${CMAKE_SOURCE_DIR}/docs/VUEX.DOC
+          --viewer $<TARGET_FILE:vuexdoc-viewer> --name VUEXDOC --title "VUEX manual" --date "12/20/26"
+  DEPENDS vuexdoc-viewer ${pack_depends} ${CMAKE_SOURCE_DIR}/docs/VUEX.DOC
   COMMENT "Binding docs/VUEX.DOC into vuexdoc.exe")
 add_custom_target(vuexdoc ALL DEPENDS ${CMAKE_BINARY_DIR}/bin/vuexdoc.exe)
 

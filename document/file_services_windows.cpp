@@ -59,12 +59,14 @@ FileServices::FileServices() {
   }
   currentDrive_ = hostCurrentDrive();
   programHostPath_ = moduleFilePath();
-  printSpooler_ = "winspool";  // the Windows print spooler, fed RAW data
   for (int n = 1; n <= 3; ++n) devices_["LPT" + std::to_string(n) + ":"] = "\\\\.\\LPT" + std::to_string(n);
   devices_["PRN:"] = "\\\\.\\LPT1";
   devices_["NUL:"] = "\\\\.\\NUL";
   for (int n = 1; n <= 4; ++n) devices_["COM" + std::to_string(n) + ":"] = "\\\\.\\COM" + std::to_string(n);
 }
+
+// The Windows print spooler, fed RAW data.
+std::string FileServices::hostPrintSpooler() { return "winspool"; }
 
 void FileServices::setDrive(char letter, const std::string& hostDirectory) {
   char drive = driveLetterOf(letter);

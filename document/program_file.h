@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace vuex {
 // Little-endian numbers of 1 to 8 bytes.
 uint64_t readLittle(std::string_view bytes, size_t offset, int count);
 int32_t readInt32(std::string_view bytes, size_t offset);
+// Signed 32-bit numbers from the start of bytes into out: as many as out
+// holds, fewer when bytes end first (the rest of out is left as it was).
+void readInt32s(std::string_view bytes, std::span<int32_t> out);
 void putLittle(std::string& out, uint64_t value, int count);
 
 // ---- The defaults block: four marked, fixed-width fields, one byte apart.
@@ -48,6 +52,8 @@ std::string defaultsOpening(int field);
 std::string defaultsClosing(int field);
 // The compiled block's bytes.
 std::string compiledDefaultsBytes();
+// Where the compiled block stands in this program's memory.
+const volatile char* compiledDefaultsLocation();
 // The offset of the first block in fileBytes whose markers all stand in place.
 std::optional<size_t> findDefaultsBlock(std::string_view fileBytes, size_t gap = kDefaultsFieldGap);
 
@@ -63,6 +69,46 @@ using ByteReader = std::function<std::string(int64_t offset, int64_t count)>;
 std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize);
 std::optional<int64_t> imageEnd(std::string_view fileBytes);
 int64_t mzImageEnd(uint16_t lastPageBytes, uint16_t pageCount);
+
+// The file offset of the byte that the image holds at an image address: for
+// ELF a virtual address, through the loadable segment that holds it; for PE an
+// address relative to the image base, through the section that holds it.
+// Empty when no segment or section holds it in the file's bytes, for an
+// MS-DOS image, and when the headers are damaged.
+std::optional<int64_t> imageFileOffset(const ByteReader& read, int64_t fileSize, uint64_t address);
+std::optional<int64_t> imageFileOffset(std::string_view fileBytes, uint64_t address);
+
+// ---- PE files: the checksum and the code signature.
+
+// Where a PE file keeps its checksum and the directory entry of its
+// certificate table (an Authenticode signature), and the table that entry
+// names: a file offset and a size, both 0 in an unsigned file.
+struct PeSignatureFields {
+  size_t checksumOffset = 0;
+  std::optional<size_t> certificateEntryOffset;  // empty when the optional header has no such entry
+  int64_t certificateOffset = 0;
+  int64_t certificateSize = 0;
+  bool isSigned() const { return certificateOffset != 0 || certificateSize != 0; }
+};
+// The fields of a PE file; empty for any other file.
+std::optional<PeSignatureFields> peSignatureFields(const ByteReader& read, int64_t fileSize);
+std::optional<PeSignatureFields> peSignatureFields(std::string_view fileBytes);
+
+// The PE checksum of a file given in pieces, in order: its 16-bit
+// little-endian words summed in one's complement (the 4 bytes of the
+// checksum field counted as zero), plus the file's length.
+class PeChecksum {
+ public:
+  explicit PeChecksum(size_t checksumOffset) : checksumOffset_(checksumOffset) {}
+  void add(std::string_view bytes);
+  uint32_t value() const;  // of the bytes added so far
+
+ private:
+  uint64_t checksumOffset_;
+  uint64_t length_ = 0;
+  uint64_t sum_ = 0;
+};
+uint32_t peChecksum(std::string_view fileBytes, size_t checksumOffset);
 
 // ---- The logo block: length, text length T, glyph count G, G records of a
 // code byte and 16 bitmap bytes, then T text bytes.

@@ -134,6 +134,10 @@ bool askCopyTarget(Program& program, std::string& destination, char& fileMode, T
   return true;
 }
 
+// "S" takes 23 lines from the top line, the text area of 25 rows and the
+// first 23 lines of a taller one; on 24 rows the 22 lines the screen shows.
+constexpr int kScreenRangeLines = 23;
+
 void lineRangeOf(const Program& program, const std::string& answer, int& first, int& last) {
   if (answer == "F") {
     first = 1;
@@ -143,7 +147,8 @@ void lineRangeOf(const Program& program, const std::string& answer, int& first, 
     last = program.view.markLast;
   } else {
     first = program.view.topLine;
-    last = program.view.topLine + 22;
+    int textRows = program.view.pageStep + 3;
+    last = program.view.topLine + std::min(kScreenRangeLines, textRows) - 1;
   }
 }
 
@@ -195,7 +200,8 @@ std::string writeLineRange(Program& program, int first, int last, const std::str
 
   Destination target = openDestination(program, destination, fileMode, file);
   if (!target.failure.empty()) return target.failure;
-  showMessage(program, "Copying " + std::to_string(count) + " bytes to " + hostNameForScreen(destination));
+  target.activity = "Copying " + std::to_string(count) + " bytes to " + hostNameForScreen(destination);
+  showMessage(program, target.activity);
   program.console.present();
 
   bool wholeDocument = first == 1 && last == program.document.lineCount;

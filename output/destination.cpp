@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -24,11 +25,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "app/program.h"
 #include "document/text_utilities.h"
+#include "document/transliteration.h"
 #include "output/replacement_file.h"
+#include "viewer/page_drawing.h"
 
 extern char** environ;
 
@@ -43,6 +47,10 @@ void fail(Destination& target, const std::string& reason) {
 }
 
 constexpr int kWaitSliceMs = 100;
+constexpr double kWaitHintSeconds = 1.0;  // a wait this long shows that Esc stops it
+constexpr size_t kKeptKeysMax = 32;       // a held key does not pile up a long run of moves
+constexpr size_t kKeptErrorBytes = 512;   // of the spooler's standard error, for its first line
+constexpr int kErrorReadsPerSlice = 64;   // a spooler that writes without end cannot hold us
 constexpr const char* kChangedMeanwhile = "the file changed meanwhile, nothing written";
 
 // An opened destination that is a terminal is refused: the document's bytes
@@ -130,25 +138,126 @@ bool printing(const Destination& target) {
   return target.spooler > 0 || target.name == target.program->settings.printerPort;
 }
 
-// Waits one slice for a slow reader (events on the target's descriptor; none:
-// just the time), with keys and signals seen meanwhile: a terminating signal
-// ends the program, Esc stops the output. False, with failure set, when Esc
-// stopped it or the reader took nothing for the destination's patience.
-bool waitSlice(Destination& target, short events, double& idleSince) {
-  using Clock = std::chrono::steady_clock;
-  if (events != 0) {
-    struct pollfd ready {target.fd, events, 0};
-    poll(&ready, 1, kWaitSliceMs);
+// Reads what the spooler wrote to its standard error, without waiting: the
+// first bytes are kept for the message, the rest is read and dropped, so that
+// a spooler that says much never blocks on a full pipe.
+void drainSpoolerErrors(Destination& target) {
+  char buffer[4096];
+  for (int reads = 0; target.spoolerErrors >= 0 && reads < kErrorReadsPerSlice; ++reads) {
+    ssize_t got = read(target.spoolerErrors, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    if (got <= 0) {  // every writer closed it
+      close(target.spoolerErrors);
+      target.spoolerErrors = -1;
+      return;
+    }
+    size_t room = kKeptErrorBytes - std::min(kKeptErrorBytes, target.spoolerOutput.size());
+    target.spoolerOutput.append(buffer, std::min(room, static_cast<size_t>(got)));
+  }
+}
+
+void closeSpoolerErrors(Destination& target) {
+  if (target.spoolerErrors >= 0) close(target.spoolerErrors);
+  target.spoolerErrors = -1;
+}
+
+// The first line of the spooler's standard error that says something, still
+// UTF-8: control characters become blanks, a byte that is no UTF-8 "?". The
+// failure text takes it to code page 437 as it does all host text.
+std::string firstErrorLine(const std::string& output) {
+  std::string line;
+  for (size_t at = 0; at < output.size();) {
+    if (output[at] == '\n') {
+      if (line.find_first_not_of(' ') != std::string::npos) break;
+      line.clear();
+      ++at;
+      continue;
+    }
+    size_t start = at;
+    std::optional<char32_t> codePoint = decodeUtf8(output, at);
+    if (!codePoint) {
+      line += '?';
+      at = start + 1;
+    } else if (*codePoint < 0x20 || *codePoint == 0x7F) {
+      line += ' ';
+    } else {
+      line.append(output, start, at - start);
+    }
+  }
+  size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+// Why the spooler did not take the job: its own first line of standard
+// error when it wrote one, cut to what the status row shows.
+void failRefused(Destination& target) {
+  drainSpoolerErrors(target);
+  std::string line = firstErrorLine(target.spoolerOutput);
+  fail(target, line.empty() ? "the print spooler refused the job" : line);
+  constexpr size_t kRowWidth = 80;
+  if (target.failure.size() > kRowWidth) target.failure = target.failure.substr(0, kRowWidth - 3) + "...";
+}
+
+// One slice of waiting: for an event on the target's descriptor (none: just
+// the time) or for the spooler's standard error, which is read meanwhile.
+void pollSlice(Destination& target, short events) {
+  struct pollfd ready[2];
+  nfds_t count = 0;
+  if (events != 0) ready[count++] = {target.fd, events, 0};
+  if (target.spoolerErrors >= 0) ready[count++] = {target.spoolerErrors, POLLIN, 0};
+  if (count > 0) {
+    poll(ready, count, kWaitSliceMs);
   } else {
     struct timespec slice {0, kWaitSliceMs * 1000000L};
     nanosleep(&slice, nullptr);
   }
+  drainSpoolerErrors(target);
+}
+
+// Keys typed meanwhile: Esc stops the output; the others are kept for after it.
+bool escTyped(Destination& target) {
   ConsoleServices& console = target.program->console;
-  console.waitForInput(0, false);  // a terminating signal ends the program here
-  double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
   bool stopped = false;
-  for (std::string key = console.readKey(); !key.empty(); key = console.readKey())
-    if (key == "\x1b") stopped = true;
+  for (std::string key = console.readKey(); !key.empty(); key = console.readKey()) {
+    if (key == "\x1b")
+      stopped = true;
+    else if (target.keptKeys.size() < kKeptKeysMax)
+      target.keptKeys.push_back(key);
+  }
+  return stopped;
+}
+
+// What is waited for, in the waiting text.
+std::string waitedFor(const Destination& target) {
+  if (target.spooler > 0) return "the print spooler";
+  return printing(target) ? "the printer" : "its reader";
+}
+
+// Once the wait has lasted about a second, the status row says so and that Esc stops it.
+void showWaiting(Destination& target, double now) {
+  if (target.waitStart < 0) target.waitStart = now;
+  if (target.waitShown || now - target.waitStart < kWaitHintSeconds) return;
+  target.waitShown = true;
+  Program& program = *target.program;
+  program.console.setColors(program.colors.status.foreground, program.colors.status.background);
+  program.console.moveCursor(statusRow(program.view), 1);
+  program.console.printTemplate(messageTemplateText(),
+                                {waitingText(target.activity, target.name, waitedFor(target))}, false);
+  program.console.present();
+}
+
+// Waits one slice for a slow reader, with keys and signals seen meanwhile: a
+// terminating signal ends the program, Esc stops the output, other keys are
+// kept. False, with failure set, when Esc stopped it or the reader took
+// nothing for the destination's patience.
+bool waitSlice(Destination& target, short events, double& idleSince) {
+  using Clock = std::chrono::steady_clock;
+  pollSlice(target, events);
+  target.program->console.waitForInput(0, false);  // a terminating signal ends the program here
+  double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+  bool stopped = escTyped(target);
   if (idleSince < 0) idleSince = now;
   if (stopped) {
     fail(target, printing(target) ? "the print job was stopped" : "the copy was stopped");
@@ -158,10 +267,12 @@ bool waitSlice(Destination& target, short events, double& idleSince) {
                  : printing(target) ? "the printer took nothing for " + wait + "; the job was stopped"
                                     : "it took nothing for " + wait + "; the copy was stopped");
   } else {
+    showWaiting(target, now);
     return true;
   }
   if (target.spooler > 0) endSpooler(target.spooler);  // before the message is shown
   target.spooler = -1;
+  closeSpoolerErrors(target);
   return false;
 }
 
@@ -189,17 +300,26 @@ class QuietWriteSignals {
   struct sigaction oldFileSize_ {};
 };
 
+// The job goes to the spooler's standard input; its standard error comes
+// back through a pipe of its own, for the message when it refuses the job.
 void startSpooler(Destination& target, const std::string& spooler) {
   int fds[2];
+  int errors[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     fail(target, reasonOf(errno));
+    return;
+  }
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    fail(target, reasonOf(errno));
+    close(fds[0]);
+    close(fds[1]);
     return;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
   char arg0[] = "lp", arg1[] = "-o", arg2[] = "raw";
   char* argv[] = {arg0, arg1, arg2, nullptr};
   // Its own process group, so that stopping the job ends every program it started.
@@ -212,11 +332,15 @@ void startSpooler(Destination& target, const std::string& spooler) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
+  close(errors[1]);
   if (error != 0) {
     close(fds[1]);
+    close(errors[0]);
     fail(target, "the print spooler cannot be started");
     return;
   }
+  target.spoolerErrors = errors[0];
+  fcntl(errors[0], F_SETFL, fcntl(errors[0], F_GETFL) | O_NONBLOCK);
   target.spooler = pid;
   static const bool endsAtExit = std::atexit(endOpenSpoolerAtExit) == 0;
   if (endsAtExit) g_openSpooler = pid;
@@ -225,24 +349,28 @@ void startSpooler(Destination& target, const std::string& spooler) {
 }
 
 // A device file, opened for raw output: a serial line gets no translation.
-void openDeviceFile(Destination& target, const std::string& hostPath, bool serialLine) {
-  if (hostPath.empty()) {
-    fail(target, "No such device");
-    return;
-  }
+// The error of an open that failed (ENOENT: no such device), else 0.
+int openDeviceFile(Destination& target, const std::string& hostPath, bool serialLine) {
+  if (hostPath.empty()) return ENOENT;
   int fd = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    fail(target, errno == ENOENT ? "No such device" : reasonOf(errno));
-    return;
-  }
+  if (fd < 0) return errno;
   // Only the serial ports are terminal lines on purpose.
-  if (!serialLine && refuseTerminal(target, fd)) return;
+  if (!serialLine && refuseTerminal(target, fd)) return 0;
   struct termios modes {};
   if (isatty(fd) && tcgetattr(fd, &modes) == 0) {
     cfmakeraw(&modes);
     tcsetattr(fd, TCSANOW, &modes);
   }
   target.fd = fd;
+  return 0;
+}
+
+// A printer port without a spooler: what was looked for and not found.
+std::string noPrinterReason(const std::string& hostPath, int error) {
+  const std::string head = "no print spooler (lp)";
+  if (hostPath.empty()) return head + " and no printer device";
+  if (error == ENOENT) return head + " and no " + hostPath;
+  return head + ", and " + hostPath + ": " + reasonOf(error);
 }
 
 }  // namespace
@@ -250,13 +378,20 @@ void openDeviceFile(Destination& target, const std::string& hostPath, bool seria
 void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
   std::string spooler = program.files.printSpooler();
   std::string upperName = upperCase(name);
-  if (isPrinterPort(upperName) && !spooler.empty()) {
+  bool printerPort = isPrinterPort(upperName);
+  if (printerPort && !spooler.empty()) {
     target.program = &program;
     startSpooler(target, spooler);
-  } else {
-    bool serialLine = upperName.size() == 5 && upperName.compare(0, 3, "COM") == 0;
-    openDeviceFile(target, program.files.deviceHostPath(name), serialLine);
+    return;
   }
+  bool serialLine = upperName.size() == 5 && upperName.compare(0, 3, "COM") == 0;
+  std::string hostPath = program.files.deviceHostPath(name);
+  int error = openDeviceFile(target, hostPath, serialLine);
+  if (error == 0) return;
+  if (printerPort)
+    fail(target, noPrinterReason(hostPath, error));
+  else
+    fail(target, error == ENOENT ? "No such device" : reasonOf(error));
 }
 
 namespace {
@@ -487,9 +622,9 @@ void openFileTarget(Program& program, Destination& target, const std::string&, c
 
 namespace {
 
-// The spooler gets its end of input and a bounded wait to take the job;
-// false with failure set when it refused it, or was stopped.
-bool finishSpooler(Destination& target) {
+// The spooler gets its end of input and a bounded wait to end; false, with
+// failure set, when it was stopped first. tookJob tells whether it ended well.
+bool awaitSpooler(Destination& target, bool& tookJob) {
   close(target.fd);
   target.fd = -1;
   double idleSince = -1;
@@ -500,12 +635,27 @@ bool finishSpooler(Destination& target) {
     if (done != 0) {
       if (target.spooler == g_openSpooler) g_openSpooler = -1;
       target.spooler = -1;
-      if (done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) return true;
-      fail(target, "the print spooler refused the job");
-      return false;
+      tookJob = done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return true;
     }
     if (!waitSlice(target, 0, idleSince)) return false;
   }
+}
+
+// False, with failure set, when the spooler refused the job or was stopped.
+bool finishSpooler(Destination& target) {
+  bool tookJob = false;
+  bool ended = awaitSpooler(target, tookJob);
+  if (ended && !tookJob) failRefused(target);
+  closeSpoolerErrors(target);
+  return ended && tookJob;
+}
+
+// A spooler that stopped reading before the job was whole: it ends, and says why.
+void spoolerStoppedReading(Destination& target) {
+  bool tookJob = false;
+  if (awaitSpooler(target, tookJob)) failRefused(target);
+  closeSpoolerErrors(target);
 }
 
 // Puts a new file at a name where none was; EEXIST when one came meanwhile.
@@ -573,6 +723,10 @@ bool writeDestination(Destination& destination, std::string_view bytes) {
       }
       continue;
     }
+    if (written < 0 && errno == EPIPE && destination.spooler > 0) {
+      spoolerStoppedReading(destination);
+      return false;
+    }
     if (written <= 0) {
       std::string reason = reasonOf(written < 0 ? errno : EIO);
       fail(destination, reason + undoTarget(destination));
@@ -617,6 +771,7 @@ void abandonDestination(Destination& destination) {
   destination.backupFd = -1;
   if (destination.spooler > 0) endSpooler(destination.spooler);
   destination.spooler = -1;
+  closeSpoolerErrors(destination);
   if (!destination.tempPath.empty()) unlink(destination.tempPath.c_str());
   destination.tempPath.clear();
   destination.appending = false;

@@ -39,6 +39,16 @@ struct Destination {
   std::uint64_t device = 0;  // the file the replacement takes the place of
   std::uint64_t inode = 0;
   double patience = 30.0;  // seconds a slow reader may take no byte before the write stops
+  // What the status row says goes on ("Copying ..."): once a wait has lasted
+  // about a second it is shown again with the words that Esc stops it.
+  std::string activity;
+  bool waitShown = false;   // the waiting text was put on the status row
+  double waitStart = -1;    // when the first wait for a slow reader began
+  // Keys typed while a slow reader was waited for, given back to the console
+  // when the target ends, so that they act after the job.
+  std::vector<std::string> keptKeys;
+  int spoolerErrors = -1;     // the read end of the spooler's standard error
+  std::string spoolerOutput;  // the start of what the spooler wrote there
 };
 
 // A target file as it was found when the copy asked about it: the write
@@ -79,6 +89,10 @@ void abandonDestination(Destination& destination);
 
 // The status row text for a target that failed.
 std::string destinationFailure(const std::string& name, const std::string& reason);
+// The status row text while a slow reader is waited for: the activity (in
+// code page 437 already), and that the wait is for what and Esc stops it,
+// within 80 columns. Without an activity, the host name shown in code page 437.
+std::string waitingText(const std::string& activity, const std::string& name, const std::string& waitedFor);
 
 // Endings of a failure text: the target was left as it was, or an appended
 // file could not be, since another program wrote to it meanwhile.

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/program.h"
 #include "document/transliteration.h"
 #include "output/destination.h"
 #include "output/destination_platform.h"
@@ -29,8 +30,16 @@ Destination::Destination(Destination&& other) noexcept
       newFile(other.newFile),
       device(other.device),
       inode(other.inode),
-      patience(other.patience) {
+      patience(other.patience),
+      activity(std::move(other.activity)),
+      waitShown(other.waitShown),
+      waitStart(other.waitStart),
+      keptKeys(std::move(other.keptKeys)),
+      spoolerErrors(other.spoolerErrors),
+      spoolerOutput(std::move(other.spoolerOutput)) {
   other.fd = -1;
+  other.spoolerErrors = -1;
+  other.keptKeys.clear();
   other.backupFd = -1;
   other.spooler = -1;
   other.printer = nullptr;
@@ -39,7 +48,10 @@ Destination::Destination(Destination&& other) noexcept
   other.created = false;
 }
 
-Destination::~Destination() { abandonDestination(*this); }
+Destination::~Destination() {
+  abandonDestination(*this);
+  if (program != nullptr && !keptKeys.empty()) program->console.keepKeys(keptKeys);
+}
 
 namespace {
 
@@ -94,13 +106,27 @@ std::string rivalsMessage(const std::vector<std::string>& rivals, const std::str
   return head + list + tail;
 }
 
+namespace {
+
+constexpr size_t kRowWidth = 80;
+
+}  // namespace
+
 std::string destinationFailure(const std::string& name, const std::string& reason) {
   if (name.empty()) return "No printer port is set";
   std::string tail = " - " + hostTextToCp437(reason);
   std::string shown = hostNameForScreen(name);
-  const size_t room = 80 - std::min<size_t>(tail.size(), 50) - 13;  // "Cannot write " is 13
+  const size_t room = kRowWidth - std::min<size_t>(tail.size(), 50) - 13;  // "Cannot write " is 13
   if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
   return "Cannot write " + shown + tail;
+}
+
+std::string waitingText(const std::string& activity, const std::string& name, const std::string& waitedFor) {
+  std::string hint = " - waiting for " + waitedFor + "; Esc stops it";
+  std::string head = activity.empty() ? "Writing to " + hostNameForScreen(name) : activity;
+  if (head.size() + hint.size() > kRowWidth)
+    head = head.substr(0, kRowWidth - std::min(hint.size() + 3, kRowWidth)) + "...";
+  return head + hint;
 }
 
 std::string undoAppend(Destination& target, std::int64_t sizeNow, bool (*cutBack)(Destination&)) {

@@ -93,7 +93,8 @@ void startPrintJob(Destination& target, const std::string& upperName) {
                             ? spooler.defaultPrinter()
                             : spooler.printerOnPort(upperName);
   if (printer.empty()) {
-    fail(target, "No such device");
+    fail(target, upperName == "PRN:" || upperName == "LPT1:" ? "no default printer in the print spooler"
+                                                              : "no printer of the print spooler uses this port");
     return;
   }
   std::string reason;

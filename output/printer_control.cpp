@@ -2,6 +2,7 @@
 #include "output/printer_control.h"
 
 #include "app/program.h"
+#include "document/transliteration.h"
 #include "output/destination.h"
 #include "viewer/page_drawing.h"
 #include "viewer/prompt_line.h"
@@ -21,8 +22,14 @@ void reportEjectFailure(Program& program, const std::string& message) {
 
 void ejectPage(Program& program) {
   Destination port = openDestination(program, program.settings.printerPort, 'A');
-  if (writeDestination(port, "\f\r\n") && closeDestination(port)) return;
-  reportEjectFailure(program, port.failure);
+  port.activity = "Ejecting the page on " + hostNameForScreen(program.settings.printerPort);
+  bool ok = writeDestination(port, "\f\r\n") && closeDestination(port);
+  if (!ok) {
+    reportEjectFailure(program, port.failure);
+  } else if (port.waitShown) {  // a slow spooler's waiting text goes again
+    drawPage(program.console, program.view, program.document, program.lineIndex, program.colors);
+    program.console.setColors(program.colors.normal.foreground, program.colors.normal.background);
+  }
 }
 
 }  // namespace vuex

@@ -2,6 +2,7 @@
 // prompts, legend clicks, rows and the shell.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/golden_screen.h"
 #include "tests/viewer_fixture.h"
 #include "viewer/command_loop.h"
 
@@ -75,8 +76,7 @@ TEST(CommandLoop, RedrawFollowsEachMove) {
   ViewerFixture f;
   f.load(ViewerFixture::numberedLines(100));
   run(f, {key::PgDn});
-  EXPECT_EQ(f.row(2).substr(0, 8), "Line 21 ");
-  EXPECT_EQ(f.row(25).substr(46, 17), " Line    21:  100");
+  testing::expectScreen(f, "page_down");
 }
 
 TEST(CommandLoop, MarkingExamples) {
@@ -112,7 +112,7 @@ TEST(CommandLoop, MarkThenPageDownThenMarkBottomAndSeeTheColours) {
   run(f, {key::AltM, key::PgDn, key::AltB});
   EXPECT_EQ(f.program.view.markFirst, 1);
   EXPECT_EQ(f.program.view.markLast, 30);  // the bottom line is the document's last
-  EXPECT_EQ(f.attr(2, 1), 0x7F);
+  testing::expectScreen(f, "marked_to_the_bottom_line");
 }
 
 void typeAnswer(ViewerFixture& f, int opener, const std::string& answer) {
@@ -224,7 +224,7 @@ TEST(CommandLoop, RulerSwitch) {
   f.load(ViewerFixture::numberedLines(10));
   run(f, {key::AltR});
   EXPECT_EQ(f.program.view.rulerOn, 1);
-  EXPECT_EQ(f.console.cellChar(1, 1), 209);
+  testing::expectScreen(f, "ruler_switched_on");
 }
 
 TEST(CommandLoop, RowSwitchFollowsTheTerminalsHeight) {
@@ -240,7 +240,7 @@ TEST(CommandLoop, RowSwitchFollowsTheTerminalsHeight) {
     EXPECT_EQ(f.program.view.pageStep, c.expectStep);
     EXPECT_EQ(f.console.screenRows(), c.expectStep + 5);
     EXPECT_EQ(f.program.view.topLine, 7);
-    EXPECT_EQ(f.row(c.expectStep + 5).substr(0, 8), "==Test d");
+    testing::expectScreen(f, "rows_switched_on_" + std::to_string(c.terminalRows) + "_rows");
   }
   ViewerFixture f(50);
   f.load(ViewerFixture::numberedLines(100));
@@ -255,7 +255,7 @@ TEST(CommandLoop, ShellRunsOnlyWithDosAccess) {
   run(f, {key::AltJ, key::AltG});
   EXPECT_EQ(f.terminal.shellRuns, 2);
   EXPECT_EQ(f.terminal.beeps, 0);
-  EXPECT_EQ(f.row(25).substr(0, 8), "==Test d");  // redrawn afterwards
+  testing::expectScreen(f, "after_the_shell");  // redrawn afterwards
 
   ViewerFixture g;
   g.load(ViewerFixture::numberedLines(10));
@@ -271,7 +271,7 @@ TEST(CommandLoop, EmptyDocumentSurvivesEveryKey) {
   run(f, {key::Down, key::Up, key::PgDn, key::PgUp, key::End, key::Home, key::AltM, key::AltB, key::Tab,
           key::CtrlRight, key::AltR, key::AltR});
   EXPECT_EQ(f.program.view.markFirst, 0);
-  EXPECT_EQ(f.row(2), std::string(80, ' '));
+  testing::expectScreen(f, "empty_document_after_every_key");
 }
 
 }  // namespace

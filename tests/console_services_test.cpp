@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/text_utilities.h"
+#include "tests/fixtures/golden_screen.h"
 #include "viewer/console_services.h"
 #include "viewer/memory_terminal.h"
 
@@ -30,11 +31,9 @@ TEST_F(Console, PrintTextWrapsAtColumn80AndWaitsAtTheEnd) {
   console.setColors(15, 1);
   console.moveCursor(1, 75);
   console.printText("ABCDEFGH", false);
-  EXPECT_EQ(row(1).substr(74), "ABCDEF");
-  EXPECT_EQ(row(2).substr(0, 3), "GH ");
+  testing::expectScreen(console, "printed_across_column_80");
   EXPECT_EQ(console.cursorRow(), 2);
   EXPECT_EQ(console.cursorCol(), 3);
-  EXPECT_EQ(console.cellAttribute(2, 1), 0x1F);
 
   // A text that ends in column 80 leaves the cursor there; a line break then advances one row.
   console.moveCursor(5, 1);
@@ -51,25 +50,21 @@ TEST_F(Console, PrintTextScrollsWhenLeavingTheLastRow) {
   console.printText("first", true);
   console.moveCursor(25, 1);
   console.printText("bottom", true);  // the screen moves up one row
-  EXPECT_EQ(row(24).substr(0, 6), "bottom");
-  EXPECT_EQ(row(25), std::string(80, ' '));
-  EXPECT_EQ(row(1).substr(0, 5), std::string(5, ' '));
+  testing::expectScreen(console, "scrolled_up_one_row");
   EXPECT_EQ(console.cursorRow(), 25);
 
   // A full last row without a line break does not scroll (the status line).
   console.moveCursor(25, 1);
   console.printText(std::string(80, 's'), false);
-  EXPECT_EQ(row(25), std::string(80, 's'));
-  EXPECT_EQ(row(24).substr(0, 6), "bottom");
+  testing::expectScreen(console, "full_last_row_without_scrolling");
 }
 
 TEST_F(Console, CursorOutputUsesOnlyTheLowBackgroundBits) {
   console.setColors(15, 9);
   console.clearScreen();
-  EXPECT_EQ(console.cellAttribute(3, 3), 0x1F);
   console.setColors(31, 1);
   console.printText("b", false);
-  EXPECT_EQ(console.cellAttribute(1, 1), 0x9F);
+  testing::expectScreen(console, "low_background_bits");
 }
 
 TEST_F(Console, TemplateFieldsPadCutAndOverflow) {
@@ -99,17 +94,14 @@ TEST_F(Console, ClearToEndOfLineUsesTheCursorCellsAttribute) {
   console.setAttributes(3, 4, 3, 4, 0x70);
   console.moveCursor(3, 4);
   console.clearToEndOfLine();
-  EXPECT_EQ(row(3).substr(0, 5), "012  ");
-  EXPECT_EQ(console.cellAttribute(3, 80), 0x70);
-  EXPECT_EQ(console.cellAttribute(3, 3), 0x1F);
+  testing::expectScreen(console, "cleared_to_the_end_of_the_line");
   EXPECT_EQ(console.cursorCol(), 4);
 }
 
 TEST_F(Console, WriteTextIgnoresTheCursorAndStopsAtTheScreensEnd) {
   console.moveCursor(2, 2);
   console.writeText("xyz", 25, 79, 0x0F);
-  EXPECT_EQ(console.cellChar(25, 79), 'x');
-  EXPECT_EQ(console.cellChar(25, 80), 'y');
+  testing::expectScreen(console, "written_at_the_screens_end");
   EXPECT_EQ(console.cursorRow(), 2);
 }
 

@@ -11,10 +11,12 @@
 #include <fcntl.h>
 #include <pty.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "document/dos_names.h"
@@ -22,6 +24,7 @@
 #include "output/destination.h"
 #include "tests/other_user.h"
 #include "tests/viewer_fixture.h"
+#include "viewer/command_loop.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +91,13 @@ struct CopyTest : ::testing::Test {
     return v->attr(1, 1);
   }
   int normalAttribute() const { return attributeOf(v->program.colors.normal.foreground, v->program.colors.normal.background); }
+  // A stand-in spooler: a shell script of that name in the test's folder.
+  fs::path spooler(const std::string& name, const std::string& script) const {
+    fs::path path = root / name;
+    writeAll(path, "#!/bin/sh\n" + script);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
 
   static int& serial() {
     static int n = 0;
@@ -124,6 +134,8 @@ TEST_F(CopyTest, RangesByAnswer) {
       {"s", 25, 10, 0, 0, 10, 32},
       {"S", 25, 90, 0, 0, 90, 100},  // near the end: stops at the last line
       {"s", 50, 1, 0, 0, 1, 23},     // 23 lines, not the whole text area
+      {"s", 24, 10, 0, 0, 10, 31},   // the 22 lines a 24-row screen shows
+      {"S", 24, 78, 0, 0, 78, 99},
   };
   for (const Case& c : cases) {
     start(ViewerFixture::numberedLines(100), c.rows);
@@ -352,8 +364,9 @@ TEST_F(CopyTest, FailingTargetsAreReportedAndTheViewStays) {
     std::string lpt1Device;
     std::string message;
   } cases[] = {
-      {"LPT1:", "", (root / "no-such-lp0").string(), "Cannot write LPT1: - No such device"},
-      {"lpt1:", "", "", "Cannot write lpt1: - No such device"},
+      {"LPT1:", "", "nowhere/lp0", "Cannot write LPT1: - no print spooler (lp) and no nowhere/lp0"},
+      {"lpt1:", "", "", "Cannot write lpt1: - no print spooler (lp) and no printer device"},
+      {"LPT1:", "", ".", "Cannot write LPT1: - no print spooler (lp), and .: Is a directory"},
       {"XYZ:", "", "", "Cannot write XYZ: - No such device"},
       {"", "", "", "No printer port is set"},
       {"LPT1:", "", "/dev/full", "Cannot write LPT1: - No space left on device"},
@@ -403,6 +416,143 @@ TEST_F(CopyTest, AWorkingDirectoryBeyondAsciiShowsInCodePage437) {
   ASSERT_EQ(mkfifo((folder / "PIPE").c_str(), 0600), 0);
   copy("f", "pipe", "o");
   EXPECT_EQ(statusRow(), padded("Cannot write " + shown + "\\PIPE. - no program reads from it"));
+}
+
+// Without a spooler each printer port goes to its own device file, and a
+// missing one is named in the message: what was looked for and not found.
+TEST_F(CopyTest, APortWithoutSpoolerOrDeviceSaysWhatWasLookedFor) {
+  struct Case {
+    const char* port;
+    const char* device;
+  } cases[] = {{"LPT1:", "/dev/lp0"}, {"LPT2:", "/dev/lp1"}, {"LPT3:", "/dev/lp2"},
+               {"PRN:", "/dev/lp0"},  {"lpt2:", "/dev/lp1"}};
+  for (const Case& c : cases) {
+    if (fs::exists(c.device)) {
+      std::cout << "skip " << c.port << ": this machine has " << c.device << "\n";
+      continue;
+    }
+    start({"x"});
+    program().settings.printerPort = c.port;
+    print("f");
+    std::string message = std::string("Cannot write ") + c.port + " - no print spooler (lp) and no " + c.device;
+    EXPECT_EQ(statusRow(), padded(message));
+  }
+}
+
+// A spooler that refuses the job: the message carries the first line it
+// wrote to its standard error, cut to the row, whether it read the job
+// first or left before reading it.
+TEST_F(CopyTest, ARefusedJobSaysWhatTheSpoolerSaid) {
+  const std::string job = (root / "job").string();
+  const std::string refusal = "echo 'lp: No default destination' >&2\nexit 1\n";
+  const std::string longLine = "lp: " + std::string(100, 'x');
+  struct Case {
+    const char* what;
+    std::string script;
+    int lines;
+    std::string message;  // empty: the job was taken
+  } cases[] = {
+      {"reads the job, then refuses", "cat > /dev/null\n" + refusal, 3, "lp: No default destination"},
+      {"refuses before reading", refusal, 3, "lp: No default destination"},
+      {"refuses before reading a job larger than a pipe", refusal, 4000, "lp: No default destination"},
+      {"blank lines, tabs and carriage returns",
+       "printf '\\n \\r\\n \\tlp: Error - printer \"x\" is disabled\\r\\nsecond\\n' >&2\nexit 2\n", 3,
+       "lp: Error - printer \"x\" is disabled"},
+      {"a line too long for the row", "echo '" + longLine + "' >&2\nexit 1\n", 3, longLine},
+      {"UTF-8 words, in code page 437 or transliterated",
+       "printf 'lp: Drucker \\303\\244 aus \\342\\234\\223 \\342\\200\\234x\\342\\200\\235\\n' >&2\nexit 1\n", 3,
+       "lp: Drucker \x84 aus v \"x\""},
+      {"bytes that are no UTF-8", "printf 'lp: \\377\\204 \\303\\n' >&2\nexit 1\n", 3, "lp: ?? ?"},
+      {"nothing said", "cat > /dev/null\nexit 1\n", 3, "the print spooler refused the job"},
+      {"a warning, and the job taken", "echo 'lp: a warning' >&2\ncat > " + job + "\n", 3, ""},
+  };
+  for (const Case& c : cases) {
+    start(ViewerFixture::numberedLines(c.lines, std::string(60, 'x')));
+    v->files.setPrintSpooler(spooler("lp", c.script).string());
+    program().view.topLine = 2;
+    print("f");
+    std::string expected = c.message.empty() ? "Copying " + std::to_string(cut(lines, 1, c.lines).size()) +
+                                                   " bytes to LPT1:"
+                                             : "Cannot write LPT1: - " + c.message;
+    if (expected.size() > 80) expected = expected.substr(0, 77) + "...";
+    EXPECT_EQ(statusRow(), padded(expected)) << c.what;
+    EXPECT_EQ(terminal().beeps, c.message.empty() ? 0 : 1) << c.what;
+    EXPECT_EQ(program().view.topLine, 2) << c.what;
+    if (c.message.empty()) {
+      EXPECT_TRUE(readAll(job) == cut(lines, 1, c.lines) + "\f") << c.what;
+    }
+  }
+}
+
+// A spooler that writes much to its standard error, before or after it
+// reads the job, is never held up by it: the job is taken whole.
+TEST_F(CopyTest, ASpoolerThatSaysMuchIsNotHeldUp) {
+  const std::string chatter = "yes 'lp: a line of chatter' | head -n 100000 >&2\n";  // far more than a pipe holds
+  const std::string take = "cat > " + (root / "job").string() + "\n";
+  for (const std::string& script : {chatter + take, take + chatter}) {
+    start(ViewerFixture::numberedLines(2000, std::string(60, 'x')));
+    v->files.setPrintSpooler(spooler("lp", script).string());
+    EXPECT_EQ(writeLineRange(program(), 1, 2000, "LPT1:", 'A'), "") << script;
+    EXPECT_TRUE(readAll(root / "job") == cut(lines, 1, 2000) + "\f") << script;
+    fs::remove(root / "job");
+  }
+}
+
+// While a slow spooler is waited for, the status row says so and that Esc
+// stops it; the job is then taken whole.
+TEST_F(CopyTest, AWaitForASlowSpoolerSaysEscStopsIt) {
+  start({"one", "two", "three"});
+  v->files.setPrintSpooler(spooler("lp", "sleep 2\ncat > " + (root / "job").string() + "\n").string());
+  print("f");
+  std::string copying = "Copying " + std::to_string(cut(lines, 1, 3).size()) + " bytes to LPT1:";
+  const std::vector<std::string>& shown = terminal().presentedStatusRows;
+  auto wasShown = [&](const std::string& text) {
+    return std::find(shown.begin(), shown.end(), padded(text)) != shown.end();
+  };
+  EXPECT_TRUE(wasShown(copying));
+  EXPECT_TRUE(wasShown(copying + " - waiting for the print spooler; Esc stops it"));
+  EXPECT_EQ(readAll(root / "job"), cut(lines, 1, 3) + "\f");
+}
+
+TEST(WaitingText, FitsTheRow) {
+  const std::string hint = " - waiting for the print spooler; Esc stops it";
+  const std::string longName = "C:\\" + std::string(70, 'D') + "\\X.PRN";
+  struct Case {
+    std::string activity;
+    std::string name;
+    std::string waitedFor;
+    std::string text;
+  } cases[] = {
+      {"Copying 12 bytes to LPT1:", "LPT1:", "the print spooler", "Copying 12 bytes to LPT1:" + hint},
+      {"", "LPT2:", "the print spooler", "Writing to LPT2:" + hint},
+      {"Copying 2147483647 bytes to LPT3:", "LPT3:", "the print spooler", "Copying 2147483647 bytes to LPT3:" + hint},
+      {"", "C:\\DRUCK\xC3\xA9\xE2\x80\x94.PRN", "its reader",
+       "Writing to C:\\DRUCK\x90--.PRN - waiting for its reader; Esc stops it"},
+      {"Copying 5 bytes to " + longName, longName, "its reader",
+       ("Copying 5 bytes to " + longName).substr(0, 38) + "... - waiting for its reader; Esc stops it"},
+  };
+  for (const Case& c : cases) {
+    std::string text = waitingText(c.activity, c.name, c.waitedFor);
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(text.size(), 80u);
+  }
+}
+
+// Keys typed while a slow spooler is waited for act after the job, in the
+// order they were typed (Down then End ends at 80; End then Down would at 81).
+TEST_F(CopyTest, KeysTypedWhileThePrintWaitsActAfterIt) {
+  start(ViewerFixture::numberedLines(100));
+  v->files.setPrintSpooler(spooler("lp", "sleep 2\ncat > " + (root / "job").string() + "\n").string());
+  terminal().key(key::AltP);
+  terminal().keys("f");
+  terminal().key(key::Down);  // typed while the spooler is waited for
+  terminal().key(key::End);
+  terminal().keyAt(terminal().now() + 3600, key::Esc);  // leaves, long after the job
+  v->drawPage();
+  EXPECT_EQ(runCommandLoop(program()), 0);
+  EXPECT_EQ(readAll(root / "job"), cut(lines, 1, 100) + "\f");
+  EXPECT_EQ(program().view.topLine, 80);
+  EXPECT_EQ(terminal().beeps, 0);
 }
 
 TEST_F(CopyTest, ALongTargetNameKeepsTheReasonVisible) {

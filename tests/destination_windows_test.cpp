@@ -125,8 +125,9 @@ TEST_F(DestinationTest, PrinterPortsGoToTheSpoolerAsRawBytes) {
       {"LPT1:", "Office", "Office", ""},
       {"lpt1:", "Office", "Office", ""},
       {"LPT2:", "Office", "Labels", ""},
-      {"LPT3:", "Office", "", "Cannot write LPT3: - No such device"},
-      {"LPT1:", "", "", "Cannot write LPT1: - No such device"},
+      {"LPT3:", "Office", "", "Cannot write LPT3: - no printer of the print spooler uses this port"},
+      {"LPT1:", "", "", "Cannot write LPT1: - no default printer in the print spooler"},
+      {"PRN:", "", "", "Cannot write PRN: - no default printer in the print spooler"},
       {"LPT2.TXT", "Office", "Labels", ""},  // a device name stays the device, extension and all
       {"SUB\\prn", "Office", "Office", ""},
   };

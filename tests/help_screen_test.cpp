@@ -1,6 +1,7 @@
 // The help screen's rows before and after a search and with a marked range.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/golden_screen.h"
 #include "tests/viewer_fixture.h"
 #include "viewer/help_screen.h"
 
@@ -9,27 +10,11 @@ namespace {
 
 using testing::ViewerFixture;
 
-std::string trimmed(std::string row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
-
 TEST(HelpScreen, RowsBeforeAnySearch) {
   ViewerFixture f;
   f.terminal.key('x');
   showHelpScreen(f.console, f.program.view, f.program.logoText);
-  const ScreenBuffer& shown = f.terminal.lastPresented;
-  auto row = [&](int r) {
-    std::string text;
-    for (int c = 1; c <= 80; ++c) text.push_back(static_cast<char>(shown.at(r, c).ch));
-    return trimmed(text);
-  };
-  EXPECT_EQ(row(2), "  Up        move up one line              Alt-J or Alt-G jump to DOS");
-  EXPECT_EQ(row(4), "  Home/End  move to top/bottom of doc     Alt-B  mark bottom line for copy/print");
-  EXPECT_EQ(row(5), "  PgUp/PgDn move screen's worth in doc    Alt-U  unmark all lines");
-  EXPECT_EQ(row(14), "  Esc       leave program                 Ctrl-F page eject on printer");
-  EXPECT_EQ(row(15), "");
-  EXPECT_EQ(row(16), "No lines are marked at this point.");
-  EXPECT_EQ(row(17), "No search word in the queue.");
-  EXPECT_EQ(row(18), "Press a key to return to document");
-  EXPECT_EQ(shown.at(2, 1).attr, 0x0F);
+  testing::expectScreen(f.terminal.lastPresented, "help_before_any_search");
   EXPECT_TRUE(f.terminal.scriptDone());  // its key was taken
 }
 
@@ -41,10 +26,7 @@ TEST(HelpScreen, MarkedRangeAndLastSearch) {
   f.program.view.foundLine = 42;
   f.terminal.click(20, 20, 2);  // a right click dismisses it
   showHelpScreen(f.console, f.program.view, f.program.logoText);
-  EXPECT_EQ(trimmed(f.row(16)), "Current line range marked:          5 to   120");
-  EXPECT_EQ(trimmed(f.row(17)), "Last search text was \"ABC\", found at line 42");
-  EXPECT_EQ(trimmed(f.row(18)), "  Pressing F3 will search for next occurrence of it, F9 for prior.");
-  EXPECT_EQ(trimmed(f.row(19)), "Press a key to return to document");
+  testing::expectScreen(f, "help_with_marks_and_search");
 }
 
 TEST(HelpScreen, TypedAheadKeysDoNotDismissIt) {

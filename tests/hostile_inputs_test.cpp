@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "app/program_start.h"
 #include "document/fatal_error.h"
+#include "tests/fixtures/golden_screen.h"
 #include "tests/fixtures/program_files.h"
 #include "tests/viewer_fixture.h"
 #include "tools/pack.h"
@@ -223,13 +224,11 @@ TEST(HostileDocument, LongestLineFarLargerThanTheLines) {
     int32_t farRight = longest - 79;
     view.keys({key::CtrlRight, key::Right, key::Tab});
     EXPECT_EQ(view.program.view.leftColumn, farRight) << longest;
-    for (int r = 2; r <= 24; ++r) EXPECT_EQ(view.row(r), std::string(80, ' ')) << longest << " row " << r;
+    testing::expectScreen(view, "far_right_of_a_stated_width_of_" + std::to_string(longest));
     // The ruler and the status line keep to their rows at the largest columns.
     view.keys({key::AltR, key::Left, key::ShiftTab});
     EXPECT_EQ(view.program.view.leftColumn, farRight - 9) << longest;
-    EXPECT_EQ(view.row(1).size(), 80u);
-    EXPECT_NE(view.row(1).find_first_of("0123456789"), std::string::npos) << longest << ": " << view.row(1);
-    EXPECT_EQ(view.row(25).substr(0, 2), "==") << longest;
+    testing::expectScreen(view, "ruler_far_right_of_a_stated_width_of_" + std::to_string(longest));
     view.keys({key::AltR, key::CtrlLeft, key::PgDn});
     EXPECT_EQ(view.program.view.leftColumn, 1);
     EXPECT_EQ(view.row(2), view.expectedTopRow()) << longest;

@@ -53,7 +53,8 @@ TEST(VuexPackExtract, TextOfTheLinesInEachForm) {
   } cases[] = {
       {"UTF-8 with LF", {}, "first\n\n" + kUtf8Line + "\n"},
       {"UTF-8 with CR LF", {false, true}, "first\r\n\r\n" + kUtf8Line + "\r\n"},
-      {"code page 437 as stored", {true, false}, "first\r\n\r\n" + kCp437Line + "\r\n"},
+      {"code page 437 as stored", {true, true}, "first\r\n\r\n" + kCp437Line + "\r\n"},
+      {"code page 437 with LF", {true, false}, "first\n\n" + kCp437Line + "\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(extractedText(lines, c.options), c.text) << c.what;
 }
@@ -69,6 +70,9 @@ TEST(VuexPackExtract, ExtractOfABuildBuildsTheSameDocumentBlock) {
   } cases[] = {
       {{}, {}},
       {{"--crlf"}, {}},
+      {{"--line-ends", "lf"}, {}},
+      {{"--line-ends", "crlf", "--encoding", "cp437"}, {"--encoding", "cp437"}},
+      {{"--line-ends", "lf", "--encoding", "cp437"}, {"--encoding", "cp437"}},
       {{"--encoding", "cp437"}, {"--encoding", "cp437"}},
       {{"--encoding", "utf-8"}, {"--encoding", "utf-8"}},
   };
@@ -92,9 +96,45 @@ TEST(VuexPackExtract, ExtractOfABuildBuildsTheSameDocumentBlock) {
   // Byte-exact: the stored text, CR LF and all.
   ASSERT_EQ(pack({"extract", dir.file("A"), "-o", dir.file("exact.txt"), "--encoding", "cp437"}).status, 0);
   EXPECT_EQ(readBytes(dir.file("exact.txt")), "Title\r\n\r\n" + kCp437Line + "\r\nlast line\r\n");
-  // Without -o the text goes to standard output.
-  PackRun toStdout = pack({"extract", dir.file("A")});
-  EXPECT_EQ(toStdout.out, "Title\n\n" + kUtf8Line + "\nlast line\n");
+}
+
+// The line ends of an extract, to a file and to standard output alike: the
+// host's own for UTF-8 unless asked for, CR LF as stored for code page 437.
+TEST(VuexPackExtract, LineEndsByDefaultAndAsAskedFor) {
+#ifdef _WIN32
+  const std::string hostEnd = "\r\n";
+#else
+  const std::string hostEnd = "\n";
+#endif
+  TempDir dir;
+  std::string viewer = makeViewer(dir);
+  writeBytes(dir.file("doc.txt"), "one\ntwo \xE2\x94\x82\n");
+  ASSERT_EQ(pack({"build", dir.file("doc.txt"), "-o", dir.file("A"), "--viewer", viewer}).status, 0);
+  auto text = [](const std::string& second, const std::string& end) { return "one" + end + second + end; };
+  const std::string utf8 = "two \xE2\x94\x82", cp437 = "two \xB3";
+  struct Case {
+    std::vector<std::string> options;
+    std::string text;
+  } cases[] = {
+      {{}, text(utf8, hostEnd)},
+      {{"--encoding", "utf-8"}, text(utf8, hostEnd)},
+      {{"--line-ends", "lf"}, text(utf8, "\n")},
+      {{"--line-ends", "crlf"}, text(utf8, "\r\n")},
+      {{"--crlf"}, text(utf8, "\r\n")},
+      {{"--crlf", "--line-ends", "crlf"}, text(utf8, "\r\n")},
+      {{"--encoding", "cp437"}, text(cp437, "\r\n")},
+      {{"--encoding", "cp437", "--line-ends", "lf"}, text(cp437, "\n")},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> toFile = {"extract", dir.file("A"), "-o", dir.file("back.txt")};
+    toFile.insert(toFile.end(), c.options.begin(), c.options.end());
+    PackRun run = pack(toFile);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readBytes(dir.file("back.txt")), c.text) << ::testing::PrintToString(c.options);
+    std::vector<std::string> toStdout = {"extract", dir.file("A")};
+    toStdout.insert(toStdout.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(pack(toStdout).out, c.text) << "to standard output: " << ::testing::PrintToString(c.options);
+  }
 }
 
 TEST(VuexPackExtract, Refusals) {
@@ -115,6 +155,8 @@ TEST(VuexPackExtract, Refusals) {
       {{"extract", dir.file("cut")}, 1, dir.file("cut") + ": "},
       {{"extract", dir.file("A"), "-o", dir.file("A")}, 1, "is the program file itself"},
       {{"extract", dir.file("A"), "--encoding", "latin1"}, 2, "--encoding takes utf-8 or cp437"},
+      {{"extract", dir.file("A"), "--line-ends", "cr"}, 2, "--line-ends takes lf or crlf, not \"cr\""},
+      {{"extract", dir.file("A"), "--crlf", "--line-ends", "lf"}, 2, "--crlf and --line-ends lf disagree"},
       {{"extract"}, 2, "extract takes one FILE"},
   };
   for (const Case& c : cases) {
@@ -184,6 +226,21 @@ TEST(VuexPackImport, BindsTheSameDocumentLogoAndFieldsIntoTheViewer) {
     ASSERT_EQ(stat(dir.file("new").c_str(), &mode), 0);
     EXPECT_EQ(mode.st_mode & 0111, 0111u);
 #endif
+  }
+}
+
+// Bound into a Windows viewer under a name without .exe, the program gets the
+// same warning as from build.
+TEST(VuexPackImport, WarnsOfAWindowsProgramWithoutExe) {
+  TempDir dir;
+  writeBytes(dir.file("vuex.exe"), testing::peImage({.size = 8192, .sections = {{1024, 4096}}}));
+  writeBytes(dir.file("OLD.EXE"), dosBuild({}));
+  for (const char* output : {"notes", "NOTES.EXE"}) {
+    PackRun run = pack({"import", dir.file("OLD.EXE"), "-o", dir.file(output), "--viewer", dir.file("vuex.exe")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    bool warned = contains(run.err, dir.file(output) + " is a Windows program, and its name does not end in .exe");
+    EXPECT_EQ(warned, output == std::string("notes")) << run.err;
+    EXPECT_EQ(boundLines(dir.file(output)), DosBuildParts{}.lines);
   }
 }
 

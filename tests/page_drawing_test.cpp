@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/fixtures/golden_screen.h"
 #include "tests/viewer_fixture.h"
 #include "viewer/page_drawing.h"
 
@@ -14,21 +15,13 @@ namespace vuex {
 namespace {
 
 using testing::ViewerFixture;
+using testing::expectScreen;
 
 TEST(PageDrawing, FirstPageLayout) {
   ViewerFixture f;
   f.load(ViewerFixture::numberedLines(30));
   f.drawPage();
-  EXPECT_EQ(f.row(1), legendLineText(true));
-  EXPECT_EQ(f.row(2).substr(0, 7), "Line 1 ");
-  EXPECT_EQ(f.row(24).substr(0, 8), "Line 23 ");
-  std::string title = "Test document";
-  title.resize(29, ' ');
-  EXPECT_EQ(f.row(25), "==" + title + " 12/20/26 10:00 Line     1:   30 Col    1:   7===");
-  EXPECT_EQ(f.attr(1, 1), 0x1F);
-  EXPECT_EQ(f.attr(25, 40), 0x1F);
-  EXPECT_EQ(f.attr(2, 1), 0x0F);
-  EXPECT_EQ(f.attr(2, 79), 0x0F);
+  expectScreen(f, "first_page");
   EXPECT_EQ(f.console.pointerVisible(), true);
 }
 
@@ -51,10 +44,7 @@ TEST(PageDrawing, NearTheEndRowsStayBlankInNormalColours) {
   f.load(ViewerFixture::numberedLines(30));
   f.program.view.topLine = 28;
   f.drawPage();
-  EXPECT_EQ(f.row(4).substr(0, 7), "Line 30");
-  EXPECT_EQ(f.row(5), std::string(80, ' '));
-  EXPECT_EQ(f.attr(24, 1), 0x0F);
-  EXPECT_EQ(f.row(25).substr(46, 17), " Line    28:   30");
+  expectScreen(f, "near_the_end");
 }
 
 TEST(PageDrawing, StatusLineCutsTheTitleAndOverflowsWideNumbers) {
@@ -63,8 +53,7 @@ TEST(PageDrawing, StatusLineCutsTheTitleAndOverflowsWideNumbers) {
   f.program.document.title = "A title that is much longer than twenty-nine";
   f.program.document.longestLine = 12345;
   f.drawPage();
-  EXPECT_EQ(f.row(25).substr(2, 30), "A title that is much longer t ");
-  EXPECT_EQ(f.row(25).substr(63, 17), " Col    1:%12345=");
+  expectScreen(f, "long_title_wide_numbers");
 }
 
 TEST(PageDrawing, OverflowingNumbersKeepEveryDigit) {
@@ -101,19 +90,14 @@ TEST(PageDrawing, MarkedRangeColoursOnlyVisibleCharacters) {
   f.program.view.markFirst = 2;
   f.program.view.markLast = 3;
   f.drawPage();
-  EXPECT_EQ(f.attr(2, 1), 0x0F);  // line 1, unmarked
-  EXPECT_EQ(f.attr(3, 1), 0x0F);  // empty marked line keeps normal colours
-  EXPECT_EQ(f.attr(4, 1), 0x7F);
-  EXPECT_EQ(f.attr(4, 5), 0x7F);
-  EXPECT_EQ(f.attr(4, 6), 0x0F);  // right of the text
-  EXPECT_EQ(f.attr(5, 1), 0x0F);
+  // Line 1 unmarked, the empty marked line in normal colours, only the text of line 3 marked.
+  expectScreen(f, "marked_range");
 
   // A range that starts above the page colours only its lines on the page.
   f.program.view.topLine = 3;
   f.program.view.markFirst = 1;
   f.drawPage();
-  EXPECT_EQ(f.attr(2, 1), 0x7F);
-  EXPECT_EQ(f.attr(3, 1), 0x0F);
+  expectScreen(f, "marked_range_from_above");
 }
 
 TEST(PageDrawing, FoundTextIsHighlightedWhileItsStartIsVisible) {
@@ -125,15 +109,12 @@ TEST(PageDrawing, FoundTextIsHighlightedWhileItsStartIsVisible) {
   view.foundLine = 1;
   view.foundColumn = 7;
   f.drawPage();
-  EXPECT_EQ(f.attr(2, 6), 0x0F);
-  EXPECT_EQ(f.attr(2, 7), 0x3E);
-  EXPECT_EQ(f.attr(2, 10), 0x3E);
-  EXPECT_EQ(f.attr(2, 11), 0x0F);
+  expectScreen(f, "found_text");
 
   // Start left of leftColumn: no highlight at all.
   view.leftColumn = 8;
   f.drawPage();
-  for (int c = 1; c <= 10; ++c) EXPECT_EQ(f.attr(2, c), 0x0F);
+  expectScreen(f, "found_text_left_of_the_view");
 
   // A hit reaching past column 80 is cut there; nothing spills into the next row.
   view.leftColumn = 1;
@@ -141,10 +122,7 @@ TEST(PageDrawing, FoundTextIsHighlightedWhileItsStartIsVisible) {
   view.foundLine = 2;
   view.foundColumn = 75;
   f.drawPage();
-  EXPECT_EQ(f.attr(3, 74), 0x0F);
-  EXPECT_EQ(f.attr(3, 75), 0x3E);
-  EXPECT_EQ(f.attr(3, 80), 0x3E);
-  EXPECT_EQ(f.attr(4, 1), 0x0F);
+  expectScreen(f, "found_text_cut_at_column_80");
 }
 
 TEST(PageDrawing, RulerExamples) {
@@ -155,23 +133,16 @@ TEST(PageDrawing, RulerExamples) {
 
   view.leftColumn = 1;
   f.drawPage();
-  EXPECT_EQ(f.row(1).substr(8, 3), "1.0");
-  EXPECT_EQ(f.row(1).substr(18, 3), "2.0");
-  EXPECT_EQ(f.console.cellChar(1, 5), 216);
-  EXPECT_EQ(f.console.cellChar(1, 1), 209);
-  EXPECT_EQ(f.row(1).substr(78, 2), "8.");  // the 0 of 80 would fall right of the screen
-  EXPECT_EQ(f.attr(1, 1), 0x1F);
+  expectScreen(f, "ruler_from_column_1");  // the 0 of 80 would fall right of the screen
   EXPECT_EQ(f.console.pointerVisible(), false);  // the pointer is not shown with the ruler
 
   view.leftColumn = 95;
   f.drawPage();
-  EXPECT_EQ(f.row(1).substr(3, 4), "10.0");
+  expectScreen(f, "ruler_from_column_95");
 
   view.leftColumn = 99;
   f.drawPage();
-  EXPECT_EQ(f.console.cellChar(1, 1), 209);
-  EXPECT_EQ(f.row(1).substr(1, 2), ".0");
-  EXPECT_EQ(f.row(1).substr(8, 5), std::string(1, static_cast<char>(209)) + "11.0");
+  expectScreen(f, "ruler_from_column_99");
   EXPECT_EQ(view.rulerColumn, 99);
 }
 
@@ -189,10 +160,10 @@ TEST(PageDrawing, WindowReloadsOnlyWhenThePageLeavesIt) {
   view.topLine = 2000;
   f.drawPage();
   EXPECT_EQ(view.windowFirst, lineStart(f.program.lineIndex, 2000) - 1000);
-  EXPECT_EQ(f.row(2).substr(0, 36), "Some longer line of text number 2000");
+  expectScreen(f, "window_moved_to_line_2000");
   view.topLine = 4990;
   f.drawPage();
-  EXPECT_EQ(f.row(12).substr(0, 36), "Some longer line of text number 5000");
+  expectScreen(f, "window_at_the_last_page");
 }
 
 // Text that ends just short of the 2 GB end of positions: the window's end
@@ -222,7 +193,7 @@ TEST(PageDrawing, WindowNearTheEndOfPositions) {
     view.topLine = top;
     f.drawPage();
     EXPECT_GT(int64_t{view.windowLast}, int64_t{view.windowFirst}) << top;
-    EXPECT_EQ(f.row(2).substr(0, 12), ("far line " + std::to_string(top) + "   ").substr(0, 12)) << top;
+    expectScreen(f, "far_window_from_line_" + std::to_string(top));
   }
 }
 
@@ -234,27 +205,23 @@ TEST(PageDrawing, LinesAreCutAtTheWindowAndShownFromLeftColumn) {
   ViewState& view = f.program.view;
   view.leftColumn = 101;
   f.drawPage();
-  EXPECT_EQ(f.row(2), std::string(80, ' '));  // shorter than leftColumn
-  EXPECT_EQ(f.row(3).substr(0, 2), "Ba");
-  // Line 3 lies wholly behind the 25000-byte window and shows empty.
-  EXPECT_EQ(f.row(4), std::string(80, ' '));
+  // Line 1 is shorter than leftColumn; line 3 lies wholly behind the
+  // 25000-byte window and shows empty.
+  expectScreen(f, "lines_cut_at_the_window");
 }
 
 TEST(PageDrawing, ControlBytesShowAsTheirGlyphCodes) {
   ViewerFixture f;
   f.load({std::string("a\tb\x0c\x1b[2J", 8)});
   f.drawPage();
-  EXPECT_EQ(f.console.cellChar(2, 2), 9);
-  EXPECT_EQ(f.console.cellChar(2, 4), 12);
-  EXPECT_EQ(f.console.cellChar(2, 5), 27);
+  expectScreen(f, "control_bytes");  // tab, form feed and Esc show as their glyphs
 }
 
 TEST(PageDrawing, EmptyDocumentShowsAnEmptyPage) {
   ViewerFixture f;
   f.load({});
   f.drawPage();
-  EXPECT_EQ(f.row(2), std::string(80, ' '));
-  EXPECT_EQ(f.row(25).substr(46, 17), " Line     0:    0");
+  expectScreen(f, "empty_document");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tests/fixtures/golden_screen.h"
 #include "tests/viewer_fixture.h"
 
 namespace fs = std::filesystem;
@@ -56,13 +58,37 @@ TEST_F(EjectTest, APortFileIsAppendedToWithoutPrinterStrings) {
   EXPECT_EQ(readAll(dir / "port.prn"), "EARLIER\f\r\n");
 }
 
+#ifndef _WIN32  // the spooler stands in as a shell script
+// A slow spooler: once the wait lasts, the status row says that Esc stops
+// it, and when the eject is taken the page is as it was.
+TEST_F(EjectTest, AWaitForASlowSpoolerSaysEscStopsIt) {
+  fs::path lp = dir / "lp";
+  std::ofstream(lp) << "#!/bin/sh\nsleep 2\ncat > " + (dir / "job").string() + "\n";
+  fs::permissions(lp, fs::perms::owner_all);
+  v.files.setPrintSpooler(lp.string());
+  v.drawPage();
+  std::string before = v.row(25);
+  ejectPage(v.program);
+  EXPECT_EQ(readAll(dir / "job"), "\f\r\n");
+  const std::vector<std::string>& shown = v.terminal.presentedStatusRows;
+  std::string waiting = "Ejecting the page on LPT1: - waiting for the print spooler; Esc stops it";
+  EXPECT_NE(std::find(shown.begin(), shown.end(), (waiting + std::string(80, ' ')).substr(0, 80)), shown.end());
+  EXPECT_EQ(v.row(25), before);  // drawn again
+  EXPECT_EQ(v.terminal.beeps, 0);
+}
+#endif
+
 TEST_F(EjectTest, AFailingPortIsReportedAndThePageRedrawn) {
   struct Case {
     std::string port;
     std::string device;
     std::string message;
   } cases[] = {
-      {"LPT1:", "", "Cannot write LPT1: - No such device"},
+#ifdef _WIN32
+      {"LPT1:", "", "Cannot write LPT1: - No such device"},  // the Windows spooler is always there
+#else
+      {"LPT1:", "", "Cannot write LPT1: - no print spooler (lp) and no printer device"},
+#endif
       {"LPT1:", "/dev/full", "Cannot write LPT1: - No space left on device"},
       {"", "", "No printer port is set"},
   };
@@ -75,8 +101,7 @@ TEST_F(EjectTest, AFailingPortIsReportedAndThePageRedrawn) {
     EXPECT_EQ(v.terminal.beeps, 1) << c.message;
     EXPECT_EQ(presentedRow(25), (c.message + std::string(80, ' ')).substr(0, 80));  // shown while it waited
     EXPECT_EQ(v.program.view.topLine, 4);
-    EXPECT_EQ(v.row(2).substr(0, 6), "Line 4");  // drawn again
-    EXPECT_NE(v.row(25).find("Line"), std::string::npos);
+    testing::expectScreen(v, "page_redrawn_after_a_printer_error");  // drawn again
   }
 }
 

@@ -526,6 +526,191 @@ TEST(ReadSettingsFile, APlantedLinkAsTwoUsers) {
 
 #endif  // _WIN32
 
+// ---- files saved by Notepad ----
+
+// The text as UTF-16 behind its byte-order mark, low or high byte first.
+std::string utf16(const std::string& ascii, bool lowByteFirst) {
+  std::string bytes = lowByteFirst ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : ascii) bytes += lowByteFirst ? std::string{c, '\0'} : std::string{'\0', c};
+  return bytes;
+}
+
+constexpr const char* kSavedAsUtf16 = "it is saved as UTF-16; save it as ANSI or UTF-8";
+
+// A UTF-8 byte-order mark at the start is skipped; a UTF-16 file is named in
+// one line, without a pause, none of its records is taken, and the next place
+// is looked at.
+TEST(ReadSettingsFile, FilesSavedByNotepad) {
+  const std::string utf16Records = "PORT=LPT2:\r\nBAD\r\nCOLOR=000 000 000 000\r\n";
+  const std::string ignored = "Ignoring C:\\VUEX.INI: " + std::string(kSavedAsUtf16) + "\n";
+  struct Case {
+    std::string label, file, inWork, port, output;
+    double pauses;
+  } cases[] = {
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBFPORT=LPT2:\r\n", "", "LPT2:", "Using C:\\VUEX.INI...\n", 0},
+      {"byte-order mark before an invalid record", "\xEF\xBB\xBFWRONG\r\nPORT=LPT2:\r\n", "", "LPT2:",
+       "Using C:\\VUEX.INI...\nInvalid record type in VUEX.INI: WRONG\n", 5},
+      {"byte-order mark alone", "\xEF\xBB\xBF", "", "LPT1:", "Using C:\\VUEX.INI...\n", 0},
+      {"byte-order mark after the start", "PORT=LPT2:\r\n\xEF\xBB\xBFPORT=LPT3:\r\n", "",
+       "LPT2:", "Using C:\\VUEX.INI...\nInvalid record type in VUEX.INI: \xEF\xBB\xBFPORT=LPT3:\n", 5},
+      {"UTF-16, low byte first", utf16(utf16Records, true), "", "LPT1:", ignored, 0},
+      {"UTF-16, high byte first", utf16(utf16Records, false), "", "LPT1:", ignored, 0},
+      {"UTF-16 before a file in the current directory", utf16(utf16Records, true), "PORT=WORK\r\n", "WORK",
+       ignored + "Using VUEX.INI...\n", 0},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture run;
+    run.write("VUEX.INI", c.file);
+    if (!c.inWork.empty()) run.write("WORK/VUEX.INI", c.inWork);
+    readOptions(run.program);
+    EXPECT_EQ(run.program.settings.printerPort, c.port) << c.label;
+    EXPECT_EQ(run.terminal.plainOutput, c.output) << c.label;
+    EXPECT_EQ(run.terminal.now(), c.pauses) << c.label;
+    expectPairs(run.program.colors, kColorSet, c.label);
+  }
+}
+
+// ---- each folder is looked at once ----
+
+// The file that a way of rejecting it leaves in a folder of drive C:, and
+// the reason its line gives.
+struct Rejection {
+  const char* reason;
+  void (*plant)(SettingsFixture& run, const fs::path& folder);
+};
+
+std::vector<Rejection> rejections() {
+  std::vector<Rejection> all = {{kSavedAsUtf16, [](SettingsFixture& run, const fs::path& folder) {
+                                   run.write(folder / "VUEX.INI", utf16("PORT=UTF16\r\n", true));
+                                 }}};
+#ifndef _WIN32
+  all.push_back({"it lies in a folder that others may write", [](SettingsFixture& run, const fs::path& folder) {
+                   run.write(folder / "VUEX.INI", "PORT=SHARED\r\n");
+                   fs::permissions(run.root / folder, fs::perms::all);
+                 }});
+  all.push_back({"it could mean VUEX.INI or vuex.ini", [](SettingsFixture& run, const fs::path& folder) {
+                   run.write(folder / "VUEX.INI", "PORT=UPPER\r\n");
+                   run.write(folder / "vuex.ini", "PORT=LOWER\r\n");
+                 }});
+#endif
+  return all;
+}
+
+// Two of the three places are one folder; a file there that is not read is
+// named once. By another path too: through a link on POSIX, in other case on
+// Windows.
+TEST(ReadSettingsFile, EachFolderIsLookedAtOnce) {
+  struct Arrangement {
+    const char* what;
+    fs::path folder;  // the shared folder, relative to drive C:
+    std::string shown;
+    void (*arrange)(SettingsFixture& run);
+  } arrangements[] = {
+      {"current directory is the program's folder", "WORK", "C:\\WORK\\VUEX.INI",
+       [](SettingsFixture& run) { run.files.setProgramHostPath((run.root / "WORK" / "VIEWER").string()); }},
+      {"program's folder by another path", "WORK", "C:\\WORK\\VUEX.INI",
+       [](SettingsFixture& run) {
+#ifdef _WIN32
+         run.files.setProgramHostPath((run.root / "work" / "VIEWER").string());
+#else
+         fs::create_directory_symlink(run.root / "WORK", run.root / "ALIAS");
+         run.files.setProgramHostPath((run.root / "ALIAS" / "VIEWER").string());
+#endif
+       }},
+      {"current directory is the root", "", "C:\\VUEX.INI",
+       [](SettingsFixture& run) { run.files.setCurrentDirectory('C', "\\"); }},
+      {"program's folder is the root", "", "C:\\VUEX.INI",
+       [](SettingsFixture& run) { run.files.setProgramHostPath((run.root / "VIEWER").string()); }},
+  };
+  for (const Arrangement& a : arrangements) {
+    for (const Rejection& r : rejections()) {
+      SettingsFixture run;
+      a.arrange(run);
+      r.plant(run, a.folder);
+      readOptions(run.program);
+      EXPECT_EQ(run.terminal.plainOutput, "Ignoring " + a.shown + ": " + r.reason + "\n") << a.what;
+      EXPECT_EQ(run.program.settings.printerPort, "LPT1:") << a.what;
+    }
+  }
+}
+
+// ---- "Ignoring" lines fit one row ----
+
+// The line is the path shortened in its middle and the whole reason, in 80
+// columns: the path's start, "...", and its end with the file's name.
+void expectShortenedPath(const std::string& line, const std::string& path, const std::string& reason) {
+  const std::string before = "Ignoring ", after = ": " + reason;
+  EXPECT_EQ(line.size(), 80u) << line;  // the row is used, not more
+  ASSERT_EQ(line.compare(0, before.size(), before), 0) << line;
+  ASSERT_GT(line.size(), before.size() + after.size()) << line;
+  ASSERT_EQ(line.compare(line.size() - after.size(), after.size(), after), 0) << line;
+  std::string shown = line.substr(before.size(), line.size() - before.size() - after.size());
+  size_t dots = shown.find("...");
+  ASSERT_NE(dots, std::string::npos) << line;
+  std::string end = shown.substr(dots + 3);
+  EXPECT_GE(dots, 3u) << "the drive and the root show: " << line;
+  EXPECT_EQ(path.compare(0, dots, shown, 0, dots), 0) << line;
+  EXPECT_NE(end.find("\\VUEX.INI"), std::string::npos) << "the file's name shows: " << line;
+  EXPECT_EQ(path.compare(path.size() - end.size(), end.size(), end), 0) << line;
+}
+
+TEST(ReadSettingsFile, IgnoringLineShortensALongPathInTheMiddle) {
+  std::vector<Rejection> cases = rejections();
+#ifndef _WIN32
+  cases.push_back({"it is reached through a folder that others may write",  // the longest reason
+                   [](SettingsFixture& run, const fs::path& folder) {
+                     fs::create_directories(run.root / "OPEN");
+                     run.write("OPEN/mail", "PORT=MAIL\r\n");
+                     fs::permissions(run.root / "OPEN", fs::perms::all);
+                     fs::create_symlink(run.root / "OPEN" / "mail", run.root / folder / "VUEX.INI");
+                   }});
+  cases.push_back({"it could mean VUEX.INI, VUEX.ini or 4 others", [](SettingsFixture& run, const fs::path& folder) {
+                     for (const char* twin : {"VUEX.INI", "vuex.ini", "Vuex.ini", "VUEX.ini", "vUEX.INI", "vuex.INI"})
+                       run.write(folder / twin, "PORT=TWIN\r\n");
+                   }});
+#endif
+  fs::path deep = "WORK";
+  std::string dosDirectory = "\\WORK";
+  for (int i = 1; i <= 8; ++i) {
+    deep /= "FOLDER0" + std::to_string(i);
+    dosDirectory += "\\FOLDER0" + std::to_string(i);
+  }
+  const std::string path = "C:" + dosDirectory + "\\VUEX.INI";
+  for (const Rejection& r : cases) {
+    SettingsFixture run;
+    fs::create_directories(run.root / deep);
+    run.files.setCurrentDirectory('C', dosDirectory);
+    r.plant(run, deep);
+    readOptions(run.program);
+    std::string out = run.terminal.plainOutput;
+    ASSERT_FALSE(out.empty()) << r.reason;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+    expectShortenedPath(out.substr(0, out.size() - 1), path, r.reason);
+  }
+}
+
+// A path that fits the row is shown whole; one column more and it is shortened.
+TEST(ReadSettingsFile, IgnoringLineKeepsAPathThatFits) {
+  const std::string reason = kSavedAsUtf16;
+  const size_t room = 80 - std::string("Ignoring : ").size() - reason.size();
+  for (size_t size : {room - 1, room, room + 1}) {
+    std::string folder(size - std::string("C:\\WORK\\\\VUEX.INI").size(), 'F');
+    SettingsFixture run;
+    fs::create_directories(run.root / "WORK" / folder);
+    run.files.setCurrentDirectory('C', "\\WORK\\" + folder);
+    run.write(fs::path("WORK") / folder / "VUEX.INI", utf16("PORT=LPT2:\r\n", false));
+    readOptions(run.program);
+    std::string path = "C:\\WORK\\" + folder + "\\VUEX.INI";
+    ASSERT_EQ(path.size(), size);
+    std::string out = run.terminal.plainOutput;
+    if (size <= room) {
+      EXPECT_EQ(out, "Ignoring " + path + ": " + reason + "\n") << size;
+    } else {
+      ASSERT_FALSE(out.empty());
+      expectShortenedPath(out.substr(0, out.size() - 1), path, reason);
+    }
+  }
+}
 // Only the first 64 KiB of records count, however large the file; one line
 // says the rest was skipped.
 TEST(ReadSettingsFile, AHugeFileIsReadOnlyToItsFirst64KiB) {

@@ -1,8 +1,11 @@
-// Where vuex-pack finds its viewer: the installed path, then beside itself.
+// Where vuex-pack finds its viewer: the installed path, then beside itself;
+// the other platform's viewer for --target; the warning about a Windows
+// program named without .exe.
 #include "tools/viewer_lookup.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/pack_run.h"
 #include "tests/fixtures/program_files.h"
 #include "tools/pack.h"
 
@@ -10,6 +13,7 @@ namespace vuex::pack {
 namespace {
 
 using testing::TempDir;
+using testing::pack;
 using testing::writeBytes;
 
 TEST(ViewerLookup, InstalledPathThenBesideItself) {
@@ -40,6 +44,113 @@ TEST(ViewerLookup, NoViewerNamesThePlacesLookedAt) {
   } catch (const PackError& error) {
     EXPECT_EQ(std::string(error.what()), "cannot find the viewer (no " + dir.file("usr/bin/vuex") + " or " +
                                              dir.file("bin/vuex") + "); name it with --viewer FILE");
+  }
+}
+
+// The same lookup whichever platform the test runs on: the host is a parameter.
+TEST(ViewerLookup, TargetViewerOfEitherPlatform) {
+  TempDir dir;
+  for (const char* folder : {"build/bin", "build-win/bin", "lib", "win", "linux"})
+    std::filesystem::create_directories(dir.path() / folder);
+  for (const char* file : {"build/bin/vuex", "build-win/bin/vuex.exe", "lib/vuex", "lib/vuex.exe", "win/vuex.exe",
+                           "linux/vuex"})
+    writeBytes(dir.file(file), file);
+  struct Case {
+    const char* what;
+    std::string target, host, installedPath, selfPath, found;
+  } cases[] = {
+      {"the host's own: the default viewer", "linux", "linux", "", dir.file("build/bin/vuex-pack"),
+       dir.file("build/bin/vuex")},
+      {"the host's own on Windows", "windows", "windows", "", dir.file("win/vuex-pack.exe"), dir.file("win/vuex.exe")},
+      {"the host's own prefers the installed one", "linux", "linux", dir.file("lib/vuex"),
+       dir.file("build/bin/vuex-pack"), dir.file("lib/vuex")},
+      {"Windows from the Linux build tree", "windows", "linux", "", dir.file("build/bin/vuex-pack"),
+       dir.file("build-win/bin/vuex.exe")},
+      {"Linux from the Windows build tree", "linux", "windows", "", dir.file("build-win/bin/vuex-pack.exe"),
+       dir.file("build/bin/vuex")},
+      {"Linux beside vuex-pack.exe", "linux", "windows", "", dir.file("linux/vuex-pack.exe"), dir.file("linux/vuex")},
+      {"Windows beside vuex-pack", "windows", "linux", "", dir.file("win/vuex-pack"), dir.file("win/vuex.exe")},
+      {"Windows beside the installed viewer", "windows", "linux", dir.file("lib/vuex"), dir.file("linux/vuex-pack"),
+       dir.file("lib/vuex.exe")},
+      {"Linux beside the installed viewer", "linux", "windows", dir.file("lib/vuex.exe"),
+       dir.file("win/vuex-pack.exe"), dir.file("lib/vuex")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(findTargetViewer(c.target, c.host, c.installedPath, c.selfPath), c.found) << c.what;
+}
+
+TEST(ViewerLookup, NoTargetViewerNamesThePlacesAndTheWayOut) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "w/bin");
+  writeBytes(dir.file("w/bin/vuex.exe"), "the Windows viewer, no Linux one");
+  struct Case {
+    std::string target, host, selfPath, message;
+  } cases[] = {
+      {"linux", "windows", dir.file("w/bin/vuex-pack.exe"),
+       "cannot find the Linux viewer vuex (no " + dir.file("w/bin/vuex") + ", " + dir.file("build/bin/vuex") +
+           "; make builds it); name it with --viewer FILE"},
+      {"windows", "linux", dir.file("l/bin/vuex-pack"),
+       "cannot find the Windows viewer vuex.exe (no " + dir.file("l/bin/vuex.exe") + ", " +
+           dir.file("build-win/bin/vuex.exe") + "; make windows builds it); name it with --viewer FILE"},
+  };
+  for (const Case& c : cases) {
+    try {
+      std::string found = findTargetViewer(c.target, c.host, "", c.selfPath);
+      ADD_FAILURE() << c.target << ": found " << found;
+    } catch (const PackError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  EXPECT_THROW(findTargetViewer("dos", "linux", "", dir.file("w/bin/vuex-pack")), UsageError);
+}
+
+// This vuex-pack's own platform: what --target takes without a viewer of another.
+TEST(ViewerLookup, HostTargetIsThisPlatform) {
+#ifdef _WIN32
+  EXPECT_STREQ(kHostTarget, "windows");
+#else
+  EXPECT_STREQ(kHostTarget, "linux");
+#endif
+}
+
+std::string windowsViewer() {
+  return testing::peImage({.size = 8192, .sections = {{1024, 4096}}});
+}
+
+TEST(ProgramNameWarning, WindowsProgramsWithoutExe) {
+  const std::string windows = windowsViewer();
+  const std::string elf = testing::elf64(4096, 64, {{0, 4096}}, 0, {});
+  const std::string dos = testing::mzImage(0, 4);  // an MZ file that names no PE header
+  const std::string warning = "vuex-pack: warning: notes is a Windows program, and its name does not end in .exe: "
+                              "cmd.exe does not run it by that name\n";
+  struct Case {
+    std::string output;
+    const std::string& program;
+    std::string warning;
+  } cases[] = {
+      {"notes", windows, warning},
+      {"notes.exe", windows, ""},
+      {"NOTES.EXE", windows, ""},
+      {"dir/Notes.Exe", windows, ""},
+      {"notes.exe.txt", windows, "vuex-pack: warning: notes.exe.txt is a Windows program, and its name does not end "
+                                 "in .exe: cmd.exe does not run it by that name\n"},
+      {"notes", elf, ""},
+      {"notes", dos, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(programNameWarning(c.output, c.program), c.warning) << c.output;
+}
+
+// A build into a Windows viewer warns, and still writes the program.
+TEST(ProgramNameWarning, BuildWarns) {
+  TempDir dir;
+  writeBytes(dir.file("vuex.exe"), windowsViewer());
+  writeBytes(dir.file("notes.txt"), "one line\n");
+  for (const char* output : {"notes", "NOTES.EXE"}) {
+    testing::PackRun build = pack({"build", dir.file("notes.txt"), "-o", dir.file(output), "--viewer",
+                                   dir.file("vuex.exe"), "--title", "t", "--date", "d"});
+    EXPECT_EQ(build.status, 0) << build.err;
+    EXPECT_EQ(build.err, programNameWarning(dir.file(output), windowsViewer())) << output;
+    EXPECT_TRUE(std::filesystem::exists(dir.file(output))) << output;
   }
 }
 

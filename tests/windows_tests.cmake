@@ -8,8 +8,14 @@ foreach(test ${VUEX_POSIX_ONLY_TESTS})
   list(REMOVE_ITEM WINDOWS_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${test})
 endforeach()
 add_executable(unit_tests ${WINDOWS_TEST_SOURCES})
-target_link_libraries(unit_tests PRIVATE app pack gtest gtest_main)
-target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+target_link_libraries(unit_tests PRIVATE app pack gtest gtest_main version)
+# The stored screens sit in the source tree, whatever the build directory.
+target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin" VUEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                              VUEX_VERSION="${PROJECT_VERSION}"
+                                              VUEX_SCREENS_DIR="${CMAKE_SOURCE_DIR}/tests/screens")
+# The checked-in icon is the drawing of its script.
+add_test(NAME windows_icon_drawn COMMAND python3 ${CMAKE_SOURCE_DIR}/resources/windows/make_icon.py --check)
+
 # wine sets up its configuration folder on its first start; that happens once,
 # before the tests. Its .NET and HTML engines are not wanted (no installer
 # dialogs on a machine with a display).

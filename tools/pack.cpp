@@ -283,6 +283,63 @@ class BuildProgress {
   ProgressLine line_;
 };
 
+// The viewer's image as the bound program begins: the fields written and,
+// in a PE file, the certificate table's entry cleared. The viewer's
+// signature does not cover the document, and its bytes (behind the image)
+// are not copied.
+std::string boundImage(const ViewerFile& viewer, const FieldValues& values) {
+  std::string image = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
+  writeFields(image, viewer.defaultsOffset, values, viewer.defaultsGap);
+  if (viewer.pe && viewer.pe->certificateEntryOffset)
+    image.replace(*viewer.pe->certificateEntryOffset, 8, std::string(8, '\0'));
+  return image;
+}
+
+void putChecksum(std::string& bytes, size_t checksumOffset, uint32_t checksum) {
+  std::string field;
+  putLittle(field, checksum, 4);
+  bytes.replace(checksumOffset, 4, field);
+}
+
+// The bytes of a bound program, piece by piece, in order.
+using PieceSink = std::function<void(std::string_view)>;
+void boundPieces(std::string_view image, std::string_view logoBlock, std::string_view head,
+                 const std::vector<std::string_view>& lines, const PieceSink& put, const Progress& progress = {}) {
+  put(image);
+  put(logoBlock);
+  put(head);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    put(lines[k]);
+    put("\r\n");
+    if (progress && k % kProgressStep == 0) progress(k, lines.size());
+  }
+  put(std::string_view(&kEndOfText, 1));
+}
+
+// What info says of a PE file's signature: none, or its size and, for a
+// bound program, that it was made after binding; an entry that points into
+// the image or the document was made before binding and no longer holds.
+std::string signatureText(const PeSignatureFields& pe, int64_t dataEnd, bool bound) {
+  if (!pe.isSigned()) return "none";
+  if (pe.certificateOffset < dataEnd) return "stale (made before binding; sign the program again)";
+  std::string present = "present (" + std::to_string(pe.certificateSize) + " bytes)";
+  return bound ? present + ", made after binding" : present;
+}
+
+// Where the appended data ends: where a signature's certificate table begins,
+// less the zero bytes that align it, when the table lies behind the image and
+// runs to the end of the file; else at the end of the file.
+int64_t appendedDataEnd(const ViewerFile& viewer) {
+  constexpr int64_t kCertificateAlignment = 8;
+  int64_t fileSize = static_cast<int64_t>(viewer.bytes.size());
+  if (!viewer.pe || !viewer.pe->isSigned()) return fileSize;
+  int64_t table = viewer.pe->certificateOffset;
+  if (table < viewer.imageEnd || table + viewer.pe->certificateSize != fileSize) return fileSize;
+  int64_t end = table;
+  while (end > viewer.imageEnd && table - end < kCertificateAlignment - 1 && viewer.bytes[end - 1] == '\0') --end;
+  return end;
+}
+
 }  // namespace
 
 std::string fileName(const std::string& argument) { return argument == "-" ? "standard input" : argument; }
@@ -325,6 +382,7 @@ int runBuild(const ParsedOptions& parsed, CommandStreams& streams) {
   progress.finish();
   if (!nameWarning.empty()) streams.err << "vuex-pack: warning: " << nameWarning << "\n";
   warnAbout(text, textPath, streams.err);
+  streams.err << programNameWarning(output, viewer.bytes);
   return 0;
 }
 
@@ -334,7 +392,7 @@ int runInfo(const ParsedOptions& parsed, CommandStreams& streams) {
   return 0;
 }
 
-int runPatch(const ParsedOptions& parsed, CommandStreams&) {
+int runPatch(const ParsedOptions& parsed, CommandStreams& streams) {
   const std::string& target = parsed.files[0];
   if (target == "-") throw UsageError("patch rewrites a file in place; standard input (-) cannot be patched");
   FieldValues values = fieldValues(parsed);
@@ -345,8 +403,15 @@ int runPatch(const ParsedOptions& parsed, CommandStreams&) {
   fs::path path = fs::canonical(target, error);
   if (error) throw PackError("cannot read " + target + ": " + error.message());
   ViewerFile file = readViewer(path.string());
+  std::string block = file.bytes.substr(file.defaultsOffset, defaultsBlockLength(file.defaultsGap));
   writeFields(file.bytes, file.defaultsOffset, values, file.defaultsGap);
+  // The checksum lies outside what a signature covers; the fields do not.
+  if (file.pe) putChecksum(file.bytes, file.pe->checksumOffset, peChecksum(file.bytes, file.pe->checksumOffset));
   writeFileAtomically(path.string(), file.bytes, file.mode);
+  bool changed = file.bytes.compare(file.defaultsOffset, block.size(), block) != 0;
+  if (file.pe && file.pe->isSigned() && changed)
+    streams.err << "vuex-pack: warning: " << target
+                << ": the code signature no longer matches the patched program; sign it again\n";
   return 0;
 }
 
@@ -355,8 +420,12 @@ int runEmblem(const ParsedOptions& parsed, CommandStreams& streams) {
   const std::string& drawingPath = parsed.files[0];
   std::string drawing = readFile(drawingPath);
   std::string block = aboutFile(fileName(drawingPath), [&] { return logoBlockFromDrawing(drawing); });
-  if (output == "-") streams.out << block;
-  else writeFileAtomically(output, block, lessUmask(kDataMode));
+  if (output != "-") {
+    writeFileAtomically(output, block, lessUmask(kDataMode));
+    return 0;
+  }
+  binaryStandardOutput();
+  streams.out << block;
   return 0;
 }
 
@@ -449,6 +518,7 @@ ViewerFile readViewer(const std::string& path) {
   }
   if (!block) throw PackError(path + " is not a VUEX program file: no defaults block found");
   viewer.defaultsOffset = *block;
+  viewer.pe = peSignatureFields(bytes);
   std::error_code error;
   fs::perms perms = fs::status(path, error).permissions();
   if (!error) viewer.mode = static_cast<unsigned>(perms) & 07777;
@@ -465,11 +535,11 @@ void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldVa
 
 std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
                          const std::vector<std::string>& lines, const FieldValues& values) {
-  std::string program = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
-  writeFields(program, viewer.defaultsOffset, values, viewer.defaultsGap);
+  std::string program = boundImage(viewer, values);
   program += logoBlock;
   program += documentBlock(lines);
   if (program.size() > static_cast<size_t>(INT32_MAX)) throw PackError("the document is too large");
+  if (viewer.pe) putChecksum(program, viewer.pe->checksumOffset, peChecksum(program, viewer.pe->checksumOffset));
   return program;
 }
 
@@ -488,8 +558,9 @@ std::string describeProgram(const std::string& path) {
   out << "date: " << cp437ToUtf8(markedFieldText(defaults.fields[2])) << "\n";
   out << "options: " << trimmed(defaults.defaultOptions()) << "\n";
   out << "image_end: " << viewer.imageEnd << "\n";
-  if (viewer.imageEnd == static_cast<int64_t>(viewer.bytes.size())) {
+  if (viewer.imageEnd == appendedDataEnd(viewer)) {
     out << "document: none\n";
+    if (viewer.pe) out << "signature: " << signatureText(*viewer.pe, viewer.imageEnd, false) << "\n";
     return out.str();
   }
   SourceFile file;
@@ -497,12 +568,16 @@ std::string describeProgram(const std::string& path) {
   AppendedDocument doc = aboutFile(path, [&] { return readAppendedDocument(file); });
   bool logoHead = doc.logoLength >= 6;
   auto logoByte = [&](int64_t at) { return static_cast<unsigned char>(viewer.bytes[doc.imageEnd + at]); };
+  // The text runs to the last line feed, then one byte 26; what follows (a
+  // signature) is not the document's.
+  int64_t textBytes = int64_t{doc.lineEnds[doc.lineCount]} + 2;
   out << "logo_glyphs: " << (logoHead ? logoByte(5) : 0) << "\n";
   out << "logo_text_length: " << (logoHead ? logoByte(4) : 0) << "\n";
   out << "lines: " << doc.lineCount << "\n";
   out << "longest_line: " << doc.longestLine << "\n";
   out << "text_base: " << doc.textBase << "\n";
-  out << "text_bytes: " << static_cast<int64_t>(viewer.bytes.size()) - doc.textBase << "\n";
+  out << "text_bytes: " << textBytes << "\n";
+  if (viewer.pe) out << "signature: " << signatureText(*viewer.pe, doc.textBase + textBytes, true) << "\n";
   return out.str();
 }
 
@@ -515,19 +590,15 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, unsign
 
 void writeProgram(const std::string& path, const ViewerFile& viewer, std::string_view logoBlock,
                   const PreparedText& text, const FieldValues& values, unsigned mode, const Progress& progress) {
-  std::string image = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
-  writeFields(image, viewer.defaultsOffset, values, viewer.defaultsGap);
+  std::string image = boundImage(viewer, values);
   std::string head = documentHead(text.lines);
-  AtomicFile file(path);
-  file.write(image);
-  file.write(logoBlock);
-  file.write(head);
-  for (size_t k = 0; k < text.lines.size(); ++k) {
-    file.write(text.lines[k]);
-    file.write("\r\n");
-    if (progress && k % kProgressStep == 0) progress(k, text.lines.size());
+  if (viewer.pe) {
+    PeChecksum checksum(viewer.pe->checksumOffset);
+    boundPieces(image, logoBlock, head, text.lines, [&](std::string_view piece) { checksum.add(piece); });
+    putChecksum(image, viewer.pe->checksumOffset, checksum.value());
   }
-  file.write(std::string_view(&kEndOfText, 1));
+  AtomicFile file(path);
+  boundPieces(image, logoBlock, head, text.lines, [&](std::string_view piece) { file.write(piece); }, progress);
   file.commit(mode);
 }
 

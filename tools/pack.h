@@ -147,6 +147,7 @@ struct ViewerFile {
   size_t defaultsOffset = 0;
   size_t defaultsGap = kDefaultsFieldGap;  // 0 in files built before the fields stood apart
   unsigned mode = 0755;                    // permission bits
+  std::optional<PeSignatureFields> pe;     // a PE file's checksum and signature entry
 };
 ViewerFile readViewer(const std::string& path);
 // Writes the given values into the defaults block at defaultsOffset.
@@ -154,7 +155,9 @@ void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldVa
                  size_t gap = kDefaultsFieldGap);
 
 // The bound program: the viewer's image with the fields written, the logo
-// block and the document block.
+// block and the document block. A PE viewer's signature entry is cleared (a
+// signature does not survive binding; sign the bound program) and the
+// checksum is made anew.
 std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
                          const std::vector<std::string>& lines, const FieldValues& values);
 // The same program written straight to path (atomically), the lines taken

@@ -15,6 +15,15 @@
 #define VUEX_VERSION "unknown"
 #endif
 
+// Where the whole story is told, and the line ends an extract has by default.
+#ifdef _WIN32
+#define VUEX_MANUAL "VUEX's README.md"
+#define VUEX_HOST_LINE_ENDS "crlf"
+#else
+#define VUEX_MANUAL "\"man vuex-pack\""
+#define VUEX_HOST_LINE_ENDS "lf"
+#endif
+
 namespace vuex::pack {
 namespace {
 
@@ -46,9 +55,11 @@ the program OUTPUT.
   -o, --output FILE   the program to write
       --viewer FILE   the viewer to copy (default: the installed viewer, else
                       vuex beside vuex-pack)
-      --target T      linux: that default viewer; windows: vuex.exe beside
-                      vuex-pack or the installed viewer, or in the build tree's
-                      build-win/bin
+      --target T      linux or windows: that platform's viewer (vuex,
+                      vuex.exe); this platform's is the default viewer, the
+                      other's is looked for beside vuex-pack, beside the
+                      installed viewer and in the build tree (build/bin,
+                      build-win/bin)
       --name TEXT     build name, at most 8 characters (default: the
                       output's name without its extension, in capitals and
                       cut to 8, never VUEX; VUEX: the plain viewer; "" keeps
@@ -120,15 +131,18 @@ Empty lines and lines that start with ";" are skipped.
   -h, --help         show this help
 )",
        runEmblem},
-      {"extract", "FILE", {{"output", 'o', true}, {"encoding", 0, true}, {"crlf", 0, false}},
-       R"(Usage: vuex-pack extract FILE [-o TEXT] [--encoding utf-8|cp437] [--crlf]
+      {"extract", "FILE",
+       {{"output", 'o', true}, {"encoding", 0, true}, {"line-ends", 0, true}, {"crlf", 0, false}},
+       R"(Usage: vuex-pack extract FILE [-o TEXT] [--encoding utf-8|cp437]
+                         [--line-ends lf|crlf]
 Writes the document bound into the program file FILE back out as a text.
 
   -o, --output FILE  the text to write (default and -: standard output)
-      --encoding E   utf-8 (default): each character as its Unicode form,
-                     lines ended by LF; cp437: the stored bytes exactly,
-                     lines ended by CR LF
-      --crlf         UTF-8 with CR LF line ends
+      --encoding E   utf-8 (default): each character as its Unicode form;
+                     cp437: the stored bytes exactly
+      --line-ends L  lf or crlf (default: )" VUEX_HOST_LINE_ENDS R"( for utf-8, crlf as stored for
+                     cp437)
+      --crlf         the same as --line-ends crlf
   -h, --help         show this help
 )",
        runExtract},
@@ -160,7 +174,7 @@ Binds a text document into the VUEX viewer, and looks after document programs.
   -h, --help     show this help
       --version  show the version
 
-'vuex-pack COMMAND --help' shows a command's options; "man vuex-pack" tells
+'vuex-pack COMMAND --help' shows a command's options; )" VUEX_MANUAL R"( tells
 everything. Options may stand before or after the file; -- ends them.
 Exit status: 0 done, 1 bad input or a failed read or write (nothing is
 written), 2 wrong usage.

@@ -19,6 +19,19 @@ namespace {
 
 constexpr unsigned kTextMode = 0666;  // less the umask
 
+// --line-ends lf|crlf, or --crlf; else the encoding's default.
+bool crlfLineEnds(const ParsedOptions& parsed, bool cp437) {
+  std::optional<std::string> lineEnds = parsed.value("line-ends");
+  if (parsed.flag("crlf")) {
+    if (lineEnds && *lineEnds != "crlf") throw UsageError("--crlf and --line-ends " + *lineEnds + " disagree");
+    return true;
+  }
+  if (!lineEnds) return cp437 || kHostLineEndsCrLf;
+  if (*lineEnds == "crlf") return true;
+  if (*lineEnds == "lf") return false;
+  throw UsageError("--line-ends takes lf or crlf, not \"" + *lineEnds + "\"");
+}
+
 }  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -46,7 +59,7 @@ std::vector<std::string> boundLines(const std::string& path) {
 }
 
 std::string extractedText(const std::vector<std::string>& lines, const ExtractOptions& options) {
-  std::string lineEnd = options.cp437 || options.crlf ? "\r\n" : "\n";
+  std::string lineEnd = options.crlf ? "\r\n" : "\n";
   std::string text;
   for (const std::string& line : lines) {
     text += options.cp437 ? line : cp437ToUtf8(line);
@@ -57,16 +70,17 @@ std::string extractedText(const std::vector<std::string>& lines, const ExtractOp
 
 int runExtract(const ParsedOptions& parsed, CommandStreams& streams) {
   ExtractOptions options;
-  options.crlf = parsed.flag("crlf");
   std::string encoding = parsed.value("encoding").value_or("utf-8");
   if (encoding == "cp437") options.cp437 = true;
   else if (encoding != "utf-8" && encoding != "utf8")
     throw UsageError("--encoding takes utf-8 or cp437, not \"" + encoding + "\"");
+  options.crlf = crlfLineEnds(parsed, options.cp437);
   std::string output = parsed.value("output").value_or("-");
   if (output.empty()) throw UsageError("-o needs a file name (- for standard output)");
   InputFile input(parsed.files[0]);
   std::string text = extractedText(input.read([](const std::string& path) { return boundLines(path); }), options);
   if (output == "-") {
+    binaryStandardOutput();
     streams.out << text;
     return 0;
   }

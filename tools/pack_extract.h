@@ -16,12 +16,20 @@ std::vector<std::string> boundLines(const std::string& path);
 bool sameFile(const std::string& a, const std::string& b);
 
 struct ExtractOptions {
-  bool cp437 = false;  // the stored bytes with their CR LF, instead of UTF-8
-  bool crlf = false;   // UTF-8 with CR LF line ends instead of LF
+  bool cp437 = false;  // the stored bytes instead of UTF-8
+  bool crlf = false;   // CR LF line ends instead of LF
 };
 
+// The line ends of a UTF-8 extract when none are asked for: the host's own
+// (CR LF on Windows, LF elsewhere). A code page 437 extract keeps the stored CR LF.
+#ifdef _WIN32
+inline constexpr bool kHostLineEndsCrLf = true;
+#else
+inline constexpr bool kHostLineEndsCrLf = false;
+#endif
+
 // The text of a document's lines: UTF-8 (each byte as its code page 437
-// glyph) with LF or CR LF line ends, or the stored bytes exactly.
+// glyph) or the stored bytes exactly, with LF or CR LF line ends.
 std::string extractedText(const std::vector<std::string>& lines, const ExtractOptions& options);
 
 }  // namespace vuex::pack

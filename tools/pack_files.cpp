@@ -143,6 +143,8 @@ void ignoreWriteSignals() {
 // A terminal takes the UTF-8 bytes as they are.
 void writeConsolesAsText() {}
 
+void binaryStandardOutput() {}
+
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {
   std::string refusal;
   switch (outputWay(path, refusal)) {

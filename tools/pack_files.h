@@ -37,6 +37,9 @@ void ignoreWriteSignals();
 // console, its UTF-8 goes out as wide characters (a byte that is no UTF-8 as
 // its code page 437 glyph); redirected, and on POSIX, the bytes as they are.
 void writeConsolesAsText();
+// Standard output takes the bytes as they are, for a text or a block written
+// there (Windows would otherwise turn each LF into CR LF). Nothing to do on POSIX.
+void binaryStandardOutput();
 
 // A file written beside its final path and put in its place once complete;
 // dropped when it is destroyed uncommitted. On POSIX a FIFO or a character

@@ -5,8 +5,11 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -179,6 +182,11 @@ void removeFile(const std::string& path) { DeleteFileW(widen(path).c_str()); }
 
 // A failed write comes back as an error on Windows already.
 void ignoreWriteSignals() {}
+
+void binaryStandardOutput() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
 
 bool standardErrorIsTerminal() {
   DWORD mode = 0;

@@ -76,7 +76,7 @@ DosBuild readDosBuild(const std::string& path) {
   return build;
 }
 
-int runImport(const ParsedOptions& parsed, CommandStreams&) {
+int runImport(const ParsedOptions& parsed, CommandStreams& streams) {
   std::optional<std::string> output = parsed.value("output");
   if (!output || output->empty()) throw UsageError("-o OUTPUT is missing");
   if (*output == "-") throw UsageError("-o - (standard output) cannot take a program; name a file");
@@ -93,6 +93,7 @@ int runImport(const ParsedOptions& parsed, CommandStreams&) {
     program.replace(viewer.defaultsOffset + defaultsFieldOffset(f, viewer.defaultsGap), build.fields[f].size(),
                     build.fields[f]);
   writeFileAtomically(*output, program, lessUmask(kProgramMode));
+  streams.err << programNameWarning(*output, viewer.bytes);
   return 0;
 }
 

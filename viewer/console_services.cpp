@@ -198,6 +198,10 @@ std::string ConsoleServices::readKey() {
   return key;
 }
 
+void ConsoleServices::keepKeys(const std::vector<std::string>& keys) {
+  keys_.insert(keys_.begin(), keys.begin(), keys.end());
+}
+
 void ConsoleServices::beep() {
   present();
   terminal_.beep();

@@ -67,6 +67,9 @@ class ConsoleServices {
 
   // Keyboard, sound, clock, memory, shell.
   std::string readKey();  // never waits; "" when no key is waiting
+  // Puts keys read meanwhile back in front of the waiting ones, in their
+  // order, so that the next readKey calls take them again.
+  void keepKeys(const std::vector<std::string>& keys);
   void beep();
   double secondsSinceMidnight();
   double elapsedSeconds();  // monotonic, for timed waits

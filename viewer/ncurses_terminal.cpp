@@ -374,7 +374,7 @@ void NcursesTerminal::enterFullScreen() {
   if (fullScreen_) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
-  setlocale(LC_ALL, "");
+  setlocale(LC_CTYPE, "");  // the character set only: nothing else follows the locale
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   undo_.clear();
   saveTerminalModes();

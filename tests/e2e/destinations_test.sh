@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Output destinations in a real terminal: a print spooler that never takes
 # the job is stopped with Esc, every program it started with it, and SIGTERM
-# still ends the viewer while it waits, with the terminal given back; typed
+# still ends the viewer while it waits, with the terminal given back; a slow
+# spooler's wait says that Esc stops it and keys typed meanwhile act after
+# the job; a spooler that refuses the job is quoted, and printing without a
+# spooler or a printer device says what was looked for; typed
 # names reach the file they name, links that others could change are never
 # written through, and a pipe that is not read is stopped.
 # Usage: destinations_test.sh BIN_DIR
@@ -42,6 +45,7 @@ start_pane 80 25 env "PATH=$E2E_DIR/spool:$PATH" "$E2E_DIR/doc"
 wait_for_row 25 "$status_top"
 send C-f
 wait_for_file spool/lp.pid
+wait_for_row 25 '^Ejecting the page on LPT1: - waiting for the print spooler; Esc stops it *$' 5
 send Escape
 wait_for_row 25 '^Cannot write LPT1: - the print job was stopped' 5
 lp_pid=$(cat "$E2E_DIR/spool/lp.pid")
@@ -69,6 +73,59 @@ if kill -0 "$lp_pid" 2>/dev/null || still_runs "$(cat "$E2E_DIR/spool/lp.child")
   fail "the print job outlived the viewer that SIGTERM ended"
 fi
 pass "SIGTERM ends the viewer while it waits for the spooler, the job with it, terminal restored"
+
+# ---- a slow spooler: the wait says Esc stops it, typed keys act after it ----
+mkdir -p "$E2E_DIR/slow"
+cat >"$E2E_DIR/slow/lp" <<'EOF2'
+#!/bin/sh
+sleep 2
+cat > "$(dirname "$0")/job"
+EOF2
+chmod +x "$E2E_DIR/slow/lp"
+start_pane 80 25 env "PATH=$E2E_DIR/slow:$PATH" "$E2E_DIR/doc"
+wait_for_row 25 "$status_top"
+send M-p
+wait_for_row 25 '^PRINT <F>ile or <S>creen \(F, S, or Esc\)\?'
+send f
+wait_for_row 25 '^Copying [0-9]+ bytes to LPT1: - waiting for the print spooler; Esc stops it *$' 5
+send Down
+send Down
+wait_for_row 25 '^==Printing .* Line {1,5}3:   50 Col ' 10
+expect_eq "$(wc -l <"$E2E_DIR/slow/job" | tr -d ' ')" 49 "the slow spooler's job has every line"
+send Escape
+expect_eq "$(exit_status)" 0 "exit status after the slow print"
+pass "a slow spooler's wait says Esc stops it, and keys typed meanwhile act after the job"
+
+# ---- a spooler that refuses the job is quoted ---------------------------------
+mkdir -p "$E2E_DIR/refusing"
+printf '#!/bin/sh\necho "lp: No default destination" >&2\nexit 1\n' >"$E2E_DIR/refusing/lp"
+chmod +x "$E2E_DIR/refusing/lp"
+start_pane 80 25 env "PATH=$E2E_DIR/refusing:$PATH" "$E2E_DIR/doc"
+wait_for_row 25 "$status_top"
+send M-p
+wait_for_row 25 '^PRINT <F>ile or <S>creen'
+send f
+wait_for_row 25 '^Cannot write LPT1: - lp: No default destination *$' 5
+send Escape
+wait_for_row 25 "$status_top"
+pass "a spooler that refuses the job: its own words on the status row"
+
+# ---- neither a spooler nor a printer device -------------------------------------
+no_lp_path=/usr/sbin:/sbin
+if PATH=$no_lp_path command -v lp >/dev/null || [ -e /usr/bin/lp ] || [ -e /usr/local/bin/lp ] ||
+  [ -e /bin/lp ] || [ -e /dev/lp0 ]; then
+  echo "skip: this machine has a print spooler (lp) or /dev/lp0"
+else
+  start_pane 80 25 env "PATH=$no_lp_path" "$E2E_DIR/doc"
+  wait_for_row 25 "$status_top"
+  send M-p
+  wait_for_row 25 '^PRINT <F>ile or <S>creen'
+  send f
+  wait_for_row 25 '^Cannot write LPT1: - no print spooler \(lp\) and no /dev/lp0 *$' 5
+  send Escape
+  wait_for_row 25 "$status_top"
+  pass "printing without a spooler or a printer device says what was looked for"
+fi
 
 # ---- typed names reach the file they name ----------------------------------
 # Alt-C, F, the name, Enter.

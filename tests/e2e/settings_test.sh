@@ -54,6 +54,26 @@ expect_no_text() {
   return 0
 }
 
+# expect_ignoring HOST_PATH REASON MESSAGE: one row names the file and why,
+# within 80 columns: the MS-DOS path whole, or shortened in its middle with
+# "..." when the whole line would not fit.
+expect_ignoring() {
+  local path line shown head tail
+  path=$(dos_form "$1")
+  line=$(screen | grep -F -- ": $2" | grep -m1 '^Ignoring ') || fail "$3: no 'Ignoring' line"
+  [ "${#line}" -le 80 ] || fail "$3: the line is ${#line} columns wide"
+  shown=${line#Ignoring }
+  shown=${shown%": $2"}
+  if [ $((9 + ${#path} + 2 + ${#2})) -le 80 ]; then
+    expect_eq "$shown" "$path" "$3: the path that fits"
+  else
+    head=${shown%%...*} tail=${shown#*...}
+    [ "$head" != "$shown" ] && [ ${#head} -ge 3 ] && [ ${#tail} -ge 9 ] || fail "$3: '$shown' is not shortened in the middle"
+    case "$path" in "$head"*"$tail") ;; *) fail "$3: '$shown' does not start and end as $path does" ;; esac
+    [ "${#line}" -eq 80 ] || fail "$3: the shortened line leaves columns unused"
+  fi
+}
+
 # leave: a key ends the pause, stays for the viewer, and Esc ends it.
 leave() {
   send Escape
@@ -80,8 +100,7 @@ printf 'FROM-UPPER\r\n' >"$E2E_DIR/twins/VUEX.INI"
 printf 'FROM-LOWER\r\n' >"$E2E_DIR/twins/vuex.ini"
 start_in twins
 wait_for_text "$own_record"
-expect_line "Ignoring $(dos_form "$E2E_DIR/twins/VUEX.INI"): it could mean VUEX.INI or vuex.ini" \
-  "the case twins are named"
+expect_ignoring "$E2E_DIR/twins/VUEX.INI" 'it could mean VUEX.INI or vuex.ini' "the case twins are named"
 expect_no_text 'FROM-UPPER' "a case twin was read"
 expect_no_text 'FROM-LOWER' "a case twin was read"
 leave
@@ -94,7 +113,7 @@ chmod 0644 "$E2E_DIR/shared/VUEX.INI"
 chmod 0777 "$E2E_DIR/shared"
 start_in shared
 wait_for_text "$own_record"
-expect_line "Ignoring $(dos_form "$E2E_DIR/shared/VUEX.INI"): it lies in a folder that others may write" \
+expect_ignoring "$E2E_DIR/shared/VUEX.INI" 'it lies in a folder that others may write' \
   "the file in a folder that others may write is ignored with a line"
 expect_no_text 'FROM-SHARED' "a settings file in a folder others may write was read"
 leave
@@ -114,7 +133,7 @@ if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
   chown -h nobody "$E2E_DIR/planted/VUEX.INI"
   start_in planted
   wait_for_text "$own_record"
-  expect_line "Ignoring $(dos_form "$E2E_DIR/planted/VUEX.INI"): it is reached through someone else's link" \
+  expect_ignoring "$E2E_DIR/planted/VUEX.INI" "it is reached through someone else's link" \
     "another user's link is ignored with a line"
   expect_no_text 'FROM-PRIVATE' "the file behind another user's link was read"
   leave
@@ -122,3 +141,52 @@ if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
 else
   echo "skipped: another user's link needs root and a user nobody"
 fi
+
+# ---- files saved by Notepad -----------------------------------------------
+# utf16le TEXT: the text as Notepad saves it as Unicode, byte-order mark first.
+utf16le() {
+  printf '\377\376'
+  printf "$1" | iconv -f UTF-8 -t UTF-16LE
+}
+utf16_reason='it is saved as UTF-16; save it as ANSI or UTF-8'
+
+# A UTF-8 byte-order mark is skipped: the first record is a record.
+mkdir -p "$E2E_DIR/bom"
+printf '\357\273\277PORT=LPT2:\r\nAFTER-BOM\r\n' >"$E2E_DIR/bom/VUEX.INI"
+start_in bom
+wait_for_text 'Invalid record type in VUEX.INI: AFTER-BOM'
+expect_line "Using VUEX.INI..." "the file with a byte-order mark is used"
+expect_no_text 'PORT=LPT2:' "the record behind the byte-order mark was taken as invalid"
+leave
+pass "a UTF-8 byte-order mark before the first record is skipped"
+
+# A UTF-16 file is named in one line that fits its row, its long path
+# shortened in the middle, and the program's own file is read instead.
+long_folder="saved-as-unicode-by-notepad"
+mkdir -p "$E2E_DIR/$long_folder"
+utf16le 'PORT=LPT2:\r\nFROM-UTF16\r\n' >"$E2E_DIR/$long_folder/VUEX.INI"
+start_in "$long_folder"
+wait_for_text "$own_record"
+expect_ignoring "$E2E_DIR/$long_folder/VUEX.INI" "$utf16_reason" "the UTF-16 file"
+screen | grep -qF '...' || fail "the path of the UTF-16 file is not shortened"
+expect_no_text 'FROM-UTF16' "a record of the UTF-16 file was read"
+expect_line "$own_using" "the program's own file is read after the UTF-16 one"
+leave
+pass "a UTF-16 file is named in one line of 80 columns, and none of its records is read"
+
+# ---- a folder that is two of the places is looked at once ---------------------
+# The current directory is the program's folder, and its VUEX.INI is not
+# read. Nothing pauses, so the lines before the page are taken from the
+# pane's output, which is piped to a file before the program starts.
+mkdir -p "$E2E_DIR/self"
+cp "$E2E_DIR/doc" "$E2E_DIR/self/doc"
+utf16le 'PORT=LPT2:\r\n' >"$E2E_DIR/self/VUEX.INI"
+rm -f "$E2E_DIR/go" "$E2E_DIR/self.log"
+start_pane 80 25 sh -c "while [ ! -e '$E2E_DIR/go' ]; do sleep 0.05; done; cd '$E2E_DIR/self' && exec ./doc"
+tm pipe-pane -t "$E2E_PANE" -o "cat >>'$E2E_DIR/self.log'"
+touch "$E2E_DIR/go"
+wait_for_text 'settings line'
+leave
+expect_eq "$(grep -c "^Ignoring .*: $utf16_reason" "$E2E_DIR/self.log")" "1" \
+  "'Ignoring' lines for the VUEX.INI of the program's folder, which is the current directory"
+pass "the current directory that is the program's folder is looked at once"

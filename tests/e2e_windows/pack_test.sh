@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # vuex-pack.exe under wine: builds from a folder whose name lies beyond any
-# ANSI code page, `info` reads the .exe, `extract` gives the lines back, and
-# the bound program shows them.
+# ANSI code page, `info` reads the .exe, `extract` gives the lines back with
+# CR LF, and the bound program shows them; --target linux finds the Linux
+# viewer or says how to name it; a Windows program named without .exe is
+# warned of by both builders; emblem -o - keeps its bytes; the help points to
+# the README.
 # Usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/lib.sh"
 
+linux_bin=${1:?usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
 windows_bin=${2:?usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
 command -v wine >/dev/null || fail "wine is not installed"
 export WINEDEBUG=-all
@@ -25,9 +29,58 @@ pack build "$folder\\notes.txt" -o "$folder\\NOTES.EXE" --title "Notes" --date 1
 info=$(pack info "$folder\\NOTES.EXE" | tr -d '\r')
 grep -qx "title: Notes" <<<"$info" || fail "info of NOTES.EXE: $info"
 grep -qx "lines: 2" <<<"$info" || fail "info of NOTES.EXE: $info"
-lines=$(pack extract "$folder\\NOTES.EXE" -o - | tr -d '\r')
-expect_eq "$lines" $'first line\nzweite Zeile: Grüße' "the lines extract gives back"
-pass "vuex-pack.exe builds, reads and extracts in a folder beyond the ANSI code page"
+printf 'first line\r\nzweite Zeile: Grüße\r\n' >"$E2E_DIR/crlf.txt"
+printf 'first line\nzweite Zeile: Grüße\n' >"$E2E_DIR/lf.txt"
+pack extract "$folder\\NOTES.EXE" -o - >"$E2E_DIR/out.txt"
+cmp -s "$E2E_DIR/out.txt" "$E2E_DIR/crlf.txt" || fail "extract to standard output: $(od -c "$E2E_DIR/out.txt")"
+pack extract "$folder\\NOTES.EXE" -o "$folder\\back.txt" || fail "extract -o failed"
+cmp -s "$E2E_DIR/$folder/back.txt" "$E2E_DIR/crlf.txt" || fail "extract -o: $(od -c "$E2E_DIR/$folder/back.txt")"
+pack extract "$folder\\NOTES.EXE" --line-ends lf >"$E2E_DIR/out.txt"
+cmp -s "$E2E_DIR/out.txt" "$E2E_DIR/lf.txt" || fail "extract --line-ends lf: $(od -c "$E2E_DIR/out.txt")"
+"$linux_bin/vuex-pack" extract "$E2E_DIR/$folder/NOTES.EXE" >"$E2E_DIR/out.txt"
+cmp -s "$E2E_DIR/out.txt" "$E2E_DIR/lf.txt" || fail "the Linux extract: $(od -c "$E2E_DIR/out.txt")"
+pass "vuex-pack.exe builds, reads and extracts in a folder beyond the ANSI code page, CR LF by default"
+
+# Standard output takes a block's bytes as they are: byte 10 stays one byte.
+{ echo "code 10"; for _ in $(seq 16); do echo "....#.#."; done; echo "text 10"; } >"$E2E_DIR/ten.txt"
+pack emblem ten.txt -o - >"$E2E_DIR/ten.win"
+"$linux_bin/vuex-pack" emblem "$E2E_DIR/ten.txt" -o - >"$E2E_DIR/ten.linux"
+cmp -s "$E2E_DIR/ten.win" "$E2E_DIR/ten.linux" || fail "emblem -o - changed the block: $(od -c "$E2E_DIR/ten.win")"
+pass "vuex-pack.exe emblem -o - writes the block's bytes as they are"
+
+help=$(pack --help | tr -d '\r')
+grep -q "VUEX's README.md tells" <<<"$help" || fail "vuex-pack.exe --help: $help"
+grep -q "man vuex-pack" <<<"$help" && fail "vuex-pack.exe --help points to man: $help"
+expect_eq "$(pack --version | tr -d '\r')" "$("$linux_bin/vuex-pack" --version)" "vuex-pack.exe --version"
+pass "vuex-pack.exe --help points to the README, --version as on Linux"
+
+# --target linux: without a Linux viewer beside it, a refusal naming --viewer; with one, a Linux program.
+pack build lf.txt -o notes --target linux --name NOTES --title Notes --date 12/20/26 >/dev/null 2>"$E2E_DIR/err.txt"
+expect_eq "$?" 1 "status of --target linux without a Linux viewer"
+refusal=$(tr -d '\r' <"$E2E_DIR/err.txt")
+grep -q "^vuex-pack: cannot find the Linux viewer vuex (no .*); name it with --viewer FILE$" <<<"$refusal" ||
+  fail "--target linux without a Linux viewer: $refusal"
+[ ! -e "$E2E_DIR/notes" ] || fail "--target linux wrote a program without a viewer"
+cp "$linux_bin/vuex" "$E2E_DIR/vuex"
+pack build lf.txt -o notes --target linux --name NOTES --title Notes --date 12/20/26 >/dev/null 2>"$E2E_DIR/err.txt" ||
+  fail "--target linux beside a Linux viewer: $(cat "$E2E_DIR/err.txt")"
+[ ! -s "$E2E_DIR/err.txt" ] || fail "--target linux warned: $(cat "$E2E_DIR/err.txt")"
+"$linux_bin/vuex-pack" build "$E2E_DIR/lf.txt" -o "$E2E_DIR/notes-linux" --viewer "$linux_bin/vuex" --name NOTES \
+  --title Notes --date 12/20/26 2>/dev/null || fail "the Linux builder failed"
+cmp -s "$E2E_DIR/notes" "$E2E_DIR/notes-linux" || fail "--target linux bound another program than the Linux builder"
+pass "vuex-pack.exe --target linux refuses without a Linux viewer and binds the one beside it"
+
+# A Windows program named without .exe: a warning from either builder, the program written all the same.
+warning="is a Windows program, and its name does not end in .exe: cmd.exe does not run it by that name"
+pack build lf.txt -o notes-win --name NOTES --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" >/dev/null ||
+  fail "build -o notes-win"
+grep -qF "vuex-pack: warning: notes-win $warning" "$E2E_DIR/err.txt" || fail "vuex-pack.exe: $(cat "$E2E_DIR/err.txt")"
+"$linux_bin/vuex-pack" build "$E2E_DIR/lf.txt" -o "$E2E_DIR/notes-win2" --viewer "$windows_bin/vuex.exe" \
+  --name NOTES --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" || fail "the Linux builder -o notes-win2"
+grep -qF "vuex-pack: warning: $E2E_DIR/notes-win2 $warning" "$E2E_DIR/err.txt" ||
+  fail "the Linux builder: $(cat "$E2E_DIR/err.txt")"
+cmp -s "$E2E_DIR/notes-win" "$E2E_DIR/notes-win2" || fail "the two builders bound different programs"
+pass "both builders warn of a Windows program named without .exe"
 
 start_pane 80 25 sh -c "cd \"\$1\" && exec wine NOTES.EXE" sh "$E2E_DIR/$folder"
 wait_for_row 25 "^==Notes .* Line +1: +2 Col" 20
