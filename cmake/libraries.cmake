@@ -12,7 +12,7 @@
 #   output/last_byte.h         last_byte.cpp, last_byte_windows.cpp
 #   tools/pack_files.h         pack_files.cpp, pack_files_windows.cpp
 #   tools/atomic_file.h        atomic_file.cpp, atomic_file_windows.cpp (+ _common)
-#   tools/transliterator.h     transliterator.cpp, transliterator_windows.cpp
+#   tools/character_sets.h     character_sets.cpp, character_sets_windows.cpp
 # Some headers belong to one platform alone and are included only by that
 # platform's files: viewer/ncurses_terminal.h and output/replacement_file.h
 # (POSIX); document/wide_text_windows.h, viewer/console_terminal_windows.h and
@@ -23,7 +23,8 @@ set(VUEX_APP_SOURCES
 
 set(VUEX_DOCUMENT_SOURCES
     document/builtin_document.cpp document/dos_names.cpp document/file_name_check.cpp document/file_services_common.cpp
-    document/line_index.cpp document/open_for_viewing.cpp document/program_file.cpp document/text_utilities.cpp)
+    document/line_index.cpp document/open_for_viewing.cpp document/program_file.cpp document/text_utilities.cpp
+    document/transliteration.cpp document/transliterations.cpp)
 set(VUEX_DOCUMENT_POSIX document/file_services.cpp document/host_file.cpp)
 set(VUEX_DOCUMENT_WINDOWS
     document/file_services_windows.cpp document/host_file_windows.cpp document/wide_text_windows.cpp)
@@ -50,8 +51,8 @@ set(VUEX_PACK_SOURCES
     tools/pack_command_line.cpp tools/pack_commands.cpp tools/pack_emblem.cpp tools/pack_extract.cpp
     tools/pack_import.cpp tools/pack_info.cpp tools/pack_options.cpp tools/pack_text.cpp tools/progress_line.cpp
     tools/viewer_lookup.cpp)
-set(VUEX_PACK_POSIX tools/atomic_file.cpp tools/pack_files.cpp tools/transliterator.cpp)
-set(VUEX_PACK_WINDOWS tools/atomic_file_windows.cpp tools/pack_files_windows.cpp tools/transliterator_windows.cpp)
+set(VUEX_PACK_POSIX tools/atomic_file.cpp tools/character_sets.cpp tools/pack_files.cpp)
+set(VUEX_PACK_WINDOWS tools/atomic_file_windows.cpp tools/character_sets_windows.cpp tools/pack_files_windows.cpp)
 
 # The libraries for one platform, POSIX or WINDOWS.
 #

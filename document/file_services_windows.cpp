@@ -30,10 +30,11 @@ std::string hostCurrentDirectory(char letter) {
   }
 }
 
-// "\\DIR\\SUB" of "D:\\Dir\\Sub", upper-cased as MS-DOS shows it.
+// "\\DIR\\SUB" of "D:\\Dir\\Sub": a to z upper-cased, the rest kept as the
+// host's UTF-8, which the screen shows in code page 437 (hostNameForScreen).
 std::string dosDirectoryOf(const std::string& hostDirectory) {
   if (hostDirectory.size() < 3 || hostDirectory[1] != ':') return "\\";
-  std::string directory = upperCase(hostDirectory.substr(2));
+  std::string directory = dos::asciiDosForm(hostDirectory.substr(2));
   while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
   return directory.empty() ? "\\" : directory;
 }

@@ -55,6 +55,12 @@ void putChecksum(std::string& bytes, size_t checksumOffset, uint32_t checksum) {
   bytes.replace(checksumOffset, 4, field);
 }
 
+std::string utf8FileName(const std::string& path, bool stemOnly) {
+  fs::path name = fs::path(std::u8string(path.begin(), path.end())).filename();
+  std::u8string text = stemOnly ? name.stem().u8string() : name.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string storedFieldValue(int field, const std::string& value) {
   std::string stored;
   try {
@@ -95,7 +101,7 @@ std::string buildNameCharacter(unsigned char c) {
 
 BuildName defaultBuildName(const std::string& outputPath) {
   const std::string fallback = compiledDefaults().buildName();
-  std::string stem = fs::path(outputPath).stem().string();
+  std::string stem = utf8FileName(outputPath, true);
   std::string name;
   std::string transliterated = transliteratedName(stem);
   bool changed = transliterated != stem;

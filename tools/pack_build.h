@@ -26,6 +26,10 @@ using FieldValues = std::array<std::optional<std::string>, 4>;
 // field's width. Throws PackError when it does not fit or cannot be stored.
 std::string storedFieldValue(int field, const std::string& value);
 
+// The last part of a path, or its stem, as UTF-8: every path here is UTF-8,
+// whatever narrow code page the host's own path type would assume.
+std::string utf8FileName(const std::string& path, bool stemOnly);
+
 // The build name that a build takes without --name: the output file's name
 // without its extension as a program name (letters A to Z without accents,
 // digits, "-" and "_"; blanks and full stops dropped), cut to the field's 8

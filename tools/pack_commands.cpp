@@ -15,6 +15,7 @@
 #include "app/defaults_block.h"
 #include "document/program_file.h"
 #include "tools/atomic_file.h"
+#include "tools/character_sets.h"
 #include "tools/input_file.h"
 #include "tools/pack_build.h"
 #include "tools/pack_emblem.h"
@@ -23,7 +24,6 @@
 #include "tools/pack_info.h"
 #include "tools/pack_text.h"
 #include "tools/progress_line.h"
-#include "tools/transliterator.h"
 #include "tools/viewer_lookup.h"
 #include "viewer/cp437.h"
 #include "viewer/screen_buffer.h"
@@ -173,7 +173,7 @@ std::string dateText(std::time_t when) {
 
 // The title a text gives: its file name, code page 437, cut to the field.
 std::string titleFromName(const std::string& path) {
-  std::string name = transliteratedName(fs::path(path).filename().string());
+  std::string name = transliteratedName(utf8FileName(path, false));
   name.resize(std::min(name.size(), kDefaultsFields[1].width));
   return cp437ToUtf8(name);
 }

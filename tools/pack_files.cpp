@@ -102,6 +102,9 @@ void ignoreWriteSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+// A terminal takes the UTF-8 bytes as they are.
+void writeConsolesAsText() {}
+
 void binaryStandardOutput() {}
 
 }  // namespace vuex::pack
