@@ -27,8 +27,23 @@ set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_terminal.cpp)
 set(VUEX_OUTPUT_SOURCES
     output/RINSTR.cpp output/copy_print.cpp output/destination_common.cpp output/printer_control.cpp
     output/text_search.cpp)
-set(VUEX_OUTPUT_POSIX output/destination.cpp output/last_byte.cpp output/replacement_file.cpp)
-set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/last_byte_windows.cpp output/print_spooler_windows.cpp)
+set(VUEX_OUTPUT_POSIX output/destination.cpp output/replacement_file.cpp)
+set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/print_spooler_windows.cpp)
+
+# The calls a host makes in a way of its own, as tmux's compat/ has them:
+# name_linux.cpp is Linux's form, name.cpp the portable one. The POSIX list
+# is Linux's (/proc, pipe2, O_TMPFILE, renameat2, memrchr); a BSD or macOS
+# port lists files of its own for compat/host_calls.h, and compat/last_byte.cpp
+# where the C library has no memrchr. They go into the lowest library,
+# document, which every other one links.
+set(VUEX_COMPAT_POSIX compat/host_calls_linux.cpp compat/last_byte_linux.cpp)
+set(VUEX_COMPAT_WINDOWS compat/last_byte.cpp)
+# The headers with one implementation per platform (the files above, and
+# name.cpp beside name_windows.cpp): compat/last_byte.h, compat/host_calls.h
+# (POSIX hosts only); document/file_services.h, document/host_file.h;
+# viewer/cp437.h (its locale part), viewer/host_terminal.h;
+# output/destination_platform.h and output/destination.h's findDestinationFile;
+# tools/pack_files.h, tools/transliterator.h.
 
 set(VUEX_PACK_SOURCES
     tools/atomic_file.cpp tools/encoding_hint.cpp tools/input_file.cpp tools/pack.cpp tools/pack_command_line.cpp
@@ -39,7 +54,7 @@ set(VUEX_PACK_WINDOWS tools/pack_files_windows.cpp tools/transliterator_windows.
 
 # The libraries for one platform, POSIX or WINDOWS.
 function(vuex_add_libraries platform)
-  add_library(document STATIC ${VUEX_DOCUMENT_SOURCES} ${VUEX_DOCUMENT_${platform}})
+  add_library(document STATIC ${VUEX_DOCUMENT_SOURCES} ${VUEX_DOCUMENT_${platform}} ${VUEX_COMPAT_${platform}})
   add_library(viewer STATIC ${VUEX_VIEWER_SOURCES} ${VUEX_VIEWER_${platform}})
   add_library(output STATIC ${VUEX_OUTPUT_SOURCES} ${VUEX_OUTPUT_${platform}})
   add_library(app STATIC ${VUEX_APP_SOURCES})

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "compat/host_calls.h"
 #include "output/replacement_file.h"
 #include "tools/pack.h"
 #include "tools/progress_line.h"
@@ -23,11 +24,7 @@ namespace {
 std::string systemError() { return std::strerror(errno); }
 }  // namespace
 
-std::string runningProgramPath() {
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : self.string();
-}
+std::string runningProgramPath() { return host::runningProgramPath(); }
 
 std::vector<std::string> commandArguments(int argc, char** argv) { return {argv, argv + argc}; }
 
