@@ -55,24 +55,6 @@ bool refuseTerminal(Destination& destination, int fd) {
   return true;
 }
 
-// Copies all bytes of one file to another, both from their start.
-bool copyAll(int from, int to) {
-  if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
-  std::vector<char> buffer(1 << 16);
-  while (true) {
-    ssize_t got = read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += put;
-    }
-  }
-}
-
 // The print job under way, ended at exit too: a signal that ends the viewer
 // while the spooler waits must not let a part of the job reach the printer.
 pid_t g_openSpooler = -1;
@@ -173,7 +155,8 @@ void failRefused(Destination& destination) {
   std::string line = firstErrorLine(destination.platform.spoolerOutput);
   failDestination(destination, line.empty() ? "the print spooler refused the job" : line);
   constexpr size_t kRowWidth = 80;
-  if (destination.failure.size() > kRowWidth) destination.failure = destination.failure.substr(0, kRowWidth - 3) + "...";
+  std::string& failure = destination.failure;
+  if (failure.size() > kRowWidth) failure = failure.substr(0, kRowWidth - 3) + "...";
 }
 
 // One slice of waiting: for an event on the destination's descriptor (none: just
@@ -239,9 +222,10 @@ bool waitSlice(Destination& destination, short events, double& idleSince) {
     failDestination(destination, printing(destination) ? "the print job was stopped" : "the copy was stopped");
   } else if (now - idleSince > destination.patience) {
     std::string wait = std::to_string(std::lround(destination.patience)) + " s";
-    failDestination(destination, destination.platform.spooler > 0 ? "the print spooler did not answer; the job was stopped"
-                 : printing(destination) ? "the printer took nothing for " + wait + "; the job was stopped"
-                                    : "it took nothing for " + wait + "; the copy was stopped");
+    failDestination(destination, destination.platform.spooler > 0
+                                     ? "the print spooler did not answer; the job was stopped"
+                                 : printing(destination) ? "the printer took nothing for " + wait + "; the job was stopped"
+                                                         : "it took nothing for " + wait + "; the copy was stopped");
   } else {
     showWaiting(destination, now);
     return true;
@@ -317,7 +301,8 @@ void startSpooler(Destination& destination, const std::string& spooler) {
   static const bool endsAtExit = std::atexit(endOpenSpoolerAtExit) == 0;
   if (endsAtExit) g_openSpooler = pid;
   destination.fd = fds[1];
-  fcntl(destination.fd, F_SETFL, fcntl(destination.fd, F_GETFL) | O_NONBLOCK);  // a spooler that stops reading must not hang us
+  // A spooler that stops reading must not hang us.
+  fcntl(destination.fd, F_SETFL, fcntl(destination.fd, F_GETFL) | O_NONBLOCK);
 }
 
 // A device file, opened for raw output: a serial line gets no translation.
@@ -474,21 +459,6 @@ int anonymousFile() {
   return host::anonymousFile(directory != nullptr && directory[0] == '/' ? directory : "/tmp");
 }
 
-// Overwrites the open file itself, as an editor does where a rename would
-// change what the file is; its old bytes are kept aside first.
-void overwriteInPlace(Destination& destination, int fd, const std::string& path) {
-  int backup = anonymousFile();
-  if (backup < 0 || !copyAll(fd, backup) || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
-    if (backup >= 0) close(backup);
-    close(fd);
-    failDestination(destination, std::string("its old bytes cannot be kept aside") + kFileUnchanged);
-    return;
-  }
-  destination.fd = fd;
-  destination.backupFd = backup;
-  destination.finalPath = path;
-}
-
 // A new or replaced file is written under a temporary name in the same
 // directory, with the permissions the final file should have. False when no
 // such file can stand in for the old one: the directory is not writable, or
@@ -530,7 +500,7 @@ bool openReplacement(Destination& destination, const std::string& finalPath, con
 // rename would split a hard link or cannot keep its owner, overwritten in place.
 void replaceFile(Destination& destination, int fd, const struct stat& info, const std::string& path) {
   if (info.st_nlink > 1 || !openReplacement(destination, path, &info)) {
-    overwriteInPlace(destination, fd, path);
+    overwriteInPlace(destination, fd, anonymousFile(), path);
     return;
   }
   close(fd);
@@ -538,23 +508,17 @@ void replaceFile(Destination& destination, int fd, const struct stat& info, cons
 
 }  // namespace
 
-DestinationFile findDestinationFile(Program& program, const std::string& name) {
-  DestinationFile file;
-  HostName host = program.files.resolveName(name);
-  file.rivals = host.rivals;
-  file.hostPath = host.path;
-  file.openPath = host.path;
+void lookAtHostFile(DestinationFile& file) {
   struct stat info {};
-  if (host.path.empty() || lstat(host.path.c_str(), &info) != 0) return file;  // none there: a new file
+  if (lstat(file.hostPath.c_str(), &info) != 0) return;  // none there: a new file
   if (S_ISLNK(info.st_mode))
     followLink(file, info);
   else
     recordFile(file, info);
-  return file;
 }
 
-void openFileDestination(Program& program, Destination& destination, const std::string&, const DestinationFile& file,
-                    char fileMode) {
+void openFileDestination(Program& program, Destination& destination, const std::string&,
+                         const DestinationFile& file, char fileMode) {
   if (file.hostPath.empty()) {
     failDestination(destination, "No such drive or directory");
     return;
@@ -651,7 +615,8 @@ bool commitReplacement(Destination& destination) {
   if (error != 0) {
     unlink(destination.tempPath.c_str());
     destination.tempPath.clear();
-    failDestination(destination, error == EEXIST || error == -1 ? std::string(kChangedMeanwhile) : reasonOf(error) + kFileUnchanged);
+    bool changed = error == EEXIST || error == -1;
+    failDestination(destination, changed ? std::string(kChangedMeanwhile) : reasonOf(error) + kFileUnchanged);
     return false;
   }
   destination.tempPath.clear();
@@ -705,6 +670,23 @@ void closeDescriptor(int& fd) {
 
 void removeFile(const std::string& hostPath) { unlink(hostPath.c_str()); }
 
+bool copyAll(int from, int to) {
+  if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buffer(1 << 16);
+  while (true) {
+    ssize_t got = read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
+}
+
 std::int64_t openFileSize(int fd) {
   struct stat info {};
   return fstat(fd, &info) == 0 ? info.st_size : -1;
@@ -719,12 +701,6 @@ bool cutBackAppend(Destination& destination) {
   return ftruncate(destination.fd, destination.oldSize) == 0;
 }
 
-// A file overwritten in place gets its old bytes back.
-bool restoreInPlace(Destination& destination) {
-  bool ok = ftruncate(destination.fd, 0) == 0 && copyAll(destination.backupFd, destination.fd);
-  close(destination.backupFd);
-  destination.backupFd = -1;
-  return ok;
-}
+bool emptyFile(int fd) { return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0; }
 
 }  // namespace vuex

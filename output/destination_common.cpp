@@ -62,6 +62,16 @@ bool isOpen(const Destination& destination) { return destination.fd >= 0 || prin
 
 }  // namespace
 
+DestinationFile findDestinationFile(Program& program, const std::string& name) {
+  DestinationFile file;
+  HostName host = program.files.resolveName(name);
+  file.rivals = host.rivals;
+  file.hostPath = host.path;
+  file.openPath = host.path;
+  if (!host.path.empty()) lookAtHostFile(file);
+  return file;
+}
+
 Destination openDestination(Program& program, const std::string& name, char fileMode,
                             const DestinationFile* file) {
   Destination destination;
@@ -125,6 +135,29 @@ std::string undoAppend(Destination& destination, std::int64_t sizeNow, bool (*cu
   destination.created = false;
   return untouched ? kFileUnchanged : kFileChangedElsewhere;
 }
+
+void overwriteInPlace(Destination& destination, int fd, int backup, const std::string& hostPath) {
+  if (backup < 0 || !copyAll(fd, backup) || !emptyFile(fd)) {
+    closeDescriptor(backup);
+    closeDescriptor(fd);
+    failDestination(destination, std::string("its old bytes cannot be kept aside") + kFileUnchanged);
+    return;
+  }
+  destination.fd = fd;
+  destination.backupFd = backup;
+  destination.finalPath = hostPath;
+}
+
+namespace {
+
+// A file overwritten in place gets its old bytes back.
+bool restoreInPlace(Destination& destination) {
+  bool ok = emptyFile(destination.fd) && copyAll(destination.backupFd, destination.fd);
+  closeDescriptor(destination.backupFd);
+  return ok;
+}
+
+}  // namespace
 
 std::string undoDestination(Destination& destination) {
   if (destination.appending) return undoAppend(destination, openFileSize(destination.fd), cutBackAppend);

@@ -44,8 +44,16 @@ void failDestination(Destination& destination, const std::string& reason);
 bool isPrinterPort(const std::string& upperName);
 // Undoes what reached the destination; the text that ends the failure message.
 std::string undoDestination(Destination& destination);
+// Overwrites the open file fd itself, as an editor does where a rename would
+// change what the file is; its old bytes are kept aside first, in backup (an
+// anonymous file; -1 when none could be made).
+void overwriteInPlace(Destination& destination, int fd, int backup, const std::string& hostPath);
 
 // ---- one of each per platform ----
+
+// What is at the file's host path (not empty): nothing, a file, a device,
+// or (POSIX) a symbolic link, trusted and followed or refused.
+void lookAtHostFile(DestinationFile& file);
 
 void openDeviceDestination(Program& program, Destination& destination, const std::string& name);
 // fileMode 'O' replaces the file, 'A' appends to it; file is what the name
@@ -78,7 +86,9 @@ void removeFile(const std::string& hostPath);
 std::int64_t openFileSize(int fd);
 // An appended file back at its old size, or gone when this copy created it.
 bool cutBackAppend(Destination& destination);
-// A file overwritten in place gets its old bytes back.
-bool restoreInPlace(Destination& destination);
+// Copies all bytes of one file to another, both from their start.
+bool copyAll(int from, int to);
+// An open file cut to no bytes, to be written from its start.
+bool emptyFile(int fd);
 
 }  // namespace vuex

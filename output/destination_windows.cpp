@@ -64,21 +64,6 @@ HANDLE createFile(const std::string& hostPath, DWORD access, DWORD disposition, 
   return CreateFileW(widen(hostPath).c_str(), access, share, nullptr, disposition, flags, nullptr);
 }
 
-// Copies all bytes of one file to another, both from their start.
-bool copyAll(int from, int to) {
-  if (_lseeki64(from, 0, SEEK_SET) != 0 || _lseeki64(to, 0, SEEK_SET) != 0) return false;
-  std::vector<char> buffer(1 << 16);
-  while (true) {
-    int got = _read(from, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (int done = 0; done < got;) {
-      int put = _write(to, buffer.data() + done, static_cast<unsigned>(got - done));
-      if (put <= 0) return false;
-      done += put;
-    }
-  }
-}
 
 // PRN and LPT1 print on the default printer, LPT2 and LPT3 on the printer
 // whose port they are.
@@ -109,7 +94,8 @@ void openDeviceFile(Destination& destination, const std::string& hostPath) {
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    failDestination(destination, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "No such device" : reasonOf(error));
+    bool none = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    failDestination(destination, none ? "No such device" : reasonOf(error));
     return;
   }
   if (GetFileType(handle) == FILE_TYPE_DISK) SetFilePointer(handle, 0, nullptr, FILE_END);
@@ -247,32 +233,17 @@ void openInPlace(Destination& destination, const std::string& hostPath) {
     return;
   }
   int fd = descriptorOf(handle, _O_RDWR);
-  int backup = fd < 0 ? -1 : anonymousFile();
-  if (backup < 0 || !copyAll(fd, backup) || _chsize_s(fd, 0) != 0 || _lseeki64(fd, 0, SEEK_SET) != 0) {
-    if (backup >= 0) _close(backup);
-    if (fd >= 0) _close(fd);
-    failDestination(destination, std::string("its old bytes cannot be kept aside") + kFileUnchanged);
-    return;
-  }
-  destination.fd = fd;
-  destination.backupFd = backup;
-  destination.finalPath = hostPath;
+  overwriteInPlace(destination, fd, fd < 0 ? -1 : anonymousFile(), hostPath);
 }
 
 }  // namespace
 
-DestinationFile findDestinationFile(Program& program, const std::string& name) {
-  DestinationFile file;
-  HostName host = program.files.resolveName(name);
-  file.rivals = host.rivals;
-  file.hostPath = host.path;
-  file.openPath = host.path;
-  if (host.path.empty()) return file;
-  // A file on disk that can be read is there; a device (NUL, CON, COM1, ...) is no file.
-  HANDLE handle = CreateFileW(widen(host.path).c_str(), GENERIC_READ,
+// A file on disk that can be read is there; a device (NUL, CON, COM1, ...) is no file.
+void lookAtHostFile(DestinationFile& file) {
+  HANDLE handle = CreateFileW(widen(file.hostPath).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return file;
+  if (handle == INVALID_HANDLE_VALUE) return;
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -282,11 +253,10 @@ DestinationFile findDestinationFile(Program& program, const std::string& name) {
     file.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   }
   CloseHandle(handle);
-  return file;
 }
 
-void openFileDestination(Program& program, Destination& destination, const std::string& name, const DestinationFile& file,
-                    char fileMode) {
+void openFileDestination(Program& program, Destination& destination, const std::string& name,
+                         const DestinationFile& file, char fileMode) {
   // CON, NUL, LPT1, COM2.TXT ... name the devices, in any directory.
   std::string device = dos::reservedDevice(lastComponent(name));
   if (!device.empty()) {
@@ -384,6 +354,21 @@ void closeDescriptor(int& fd) {
 
 void removeFile(const std::string& hostPath) { DeleteFileW(widen(hostPath).c_str()); }
 
+bool copyAll(int from, int to) {
+  if (_lseeki64(from, 0, SEEK_SET) != 0 || _lseeki64(to, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buffer(1 << 16);
+  while (true) {
+    int got = _read(from, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (int done = 0; done < got;) {
+      int put = _write(to, buffer.data() + done, static_cast<unsigned>(got - done));
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
+}
+
 std::int64_t openFileSize(int fd) {
   LARGE_INTEGER size{};
   return GetFileSizeEx(handleOf(fd), &size) ? size.QuadPart : -1;
@@ -400,12 +385,6 @@ bool cutBackAppend(Destination& destination) {
   return DeleteFileW(widen(destination.finalPath).c_str()) != 0 || cut;
 }
 
-// A file overwritten in place gets its old bytes back.
-bool restoreInPlace(Destination& destination) {
-  bool ok = _chsize_s(destination.fd, 0) == 0 && copyAll(destination.backupFd, destination.fd);
-  _close(destination.backupFd);
-  destination.backupFd = -1;
-  return ok;
-}
+bool emptyFile(int fd) { return _chsize_s(fd, 0) == 0 && _lseeki64(fd, 0, SEEK_SET) == 0; }
 
 }  // namespace vuex
