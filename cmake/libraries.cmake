@@ -42,7 +42,7 @@ set(VUEX_COMPAT_WINDOWS compat/last_byte.cpp)
 # name.cpp beside name_windows.cpp): compat/last_byte.h, compat/host_calls.h
 # (POSIX hosts only); document/file_services.h, document/host_file.h;
 # viewer/cp437.h (its locale part), viewer/host_terminal.h;
-# output/destination_platform.h and output/destination.h's findDestinationFile;
+# output/destination_platform.h;
 # tools/pack_files.h, tools/transliterator.h.
 
 set(VUEX_PACK_SOURCES
