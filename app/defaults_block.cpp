@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/builtin_document.h"
+#include "document/host_file.h"
 #include "document/line_index.h"
 #include "document/text_utilities.h"
 
@@ -32,13 +33,24 @@ DefaultsBlock parseDefaultsBlock(std::string_view blockBytes, size_t gap) {
   return block;
 }
 
-DefaultsBlock readDefaultsBlock(const std::string& hostPath) {
-  // Only the load image is searched (the appended document may quote the
-  // block), in chunks that overlap by a block's length, stopping at the
-  // first match: the block stands early, before any debugging data.
+uint64_t compiledDefaultsAddress() { return imageAddress(compiledDefaultsLocation()); }
+
+namespace {
+
+// The block at the offset the headers give its address, when it stands there.
+std::optional<DefaultsBlock> blockAtAddress(SourceFile& file, uint64_t blockAddress) {
+  ByteReader read = [&file](int64_t offset, int64_t count) { return file.readAt(offset, count); };
+  std::optional<int64_t> at = imageFileOffset(read, file.size(), blockAddress);
+  if (!at) return std::nullopt;
+  std::string bytes = file.readAt(*at, kDefaultsBlockLength);
+  if (findDefaultsBlock(bytes) != size_t{0}) return std::nullopt;
+  return parseDefaultsBlock(bytes);
+}
+
+// The first block in the load image (the appended document may quote the
+// block), read in chunks that overlap by a block's length.
+std::optional<DefaultsBlock> searchedBlock(SourceFile& file) {
   constexpr int64_t kChunk = 64 * 1024;
-  SourceFile file;
-  if (!file.open(hostPath)) return compiledDefaults();
   std::optional<int64_t> end = imageEnd(file);
   int64_t limit = end && *end > 0 && *end <= file.size() ? *end : file.size();
   for (int64_t at = 0; at < limit; at += kChunk) {
@@ -47,6 +59,16 @@ DefaultsBlock readDefaultsBlock(const std::string& hostPath) {
     if (std::optional<size_t> found = findDefaultsBlock(bytes))
       return parseDefaultsBlock(std::string_view(bytes).substr(*found, kDefaultsBlockLength));
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DefaultsBlock readDefaultsBlock(const std::string& hostPath, uint64_t blockAddress) {
+  SourceFile file;
+  if (!file.open(hostPath)) return compiledDefaults();
+  if (std::optional<DefaultsBlock> block = blockAtAddress(file, blockAddress)) return *block;
+  if (std::optional<DefaultsBlock> block = searchedBlock(file)) return *block;
   return compiledDefaults();
 }
 

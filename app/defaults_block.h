@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,14 @@ DefaultsBlock compiledDefaults();
 // The four fields of a block's bytes (findDefaultsBlock finds the block).
 DefaultsBlock parseDefaultsBlock(std::string_view blockBytes, size_t gap = kDefaultsFieldGap);
 
-// Reads the block from the program file at hostPath; the compiled copy when
-// the file cannot be read or holds no block.
-DefaultsBlock readDefaultsBlock(const std::string& hostPath);
+// Where this program's own block stands, as its program file's headers count
+// addresses (see imageFileOffset).
+uint64_t compiledDefaultsAddress();
+
+// Reads the block from the program file at hostPath: at the offset where the
+// file's headers put the image address blockAddress, when the block's
+// markers stand there; else the first block in the image. The compiled copy
+// when the file cannot be read or holds no block.
+DefaultsBlock readDefaultsBlock(const std::string& hostPath, uint64_t blockAddress = compiledDefaultsAddress());
 
 }  // namespace vuex

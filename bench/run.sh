@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The performance suite behind `make bench`: builds the benchmark documents, runs
 # the Google Benchmarks and the builder's benchmark, then the pty comparison of
-# the document programs with less.
+# the document programs with less and the CPU time each takes to its first page.
 # Usage: bash bench/run.sh [BUILD_DIR]   (VUEX_BENCH_RUNS, VUEX_BENCH_IDLE override 5 and 5)
 set -euo pipefail
 
@@ -38,6 +38,12 @@ fi
 echo
 echo "== pty: the document programs against $(less --version | head -n 1) in an 80x25 xterm-256color pty"
 python3 "$root/bench/pty_harness.py" --runs "$runs" --idle "$idle" \
+  --doc "doc1857=$build/bench/doc1857:$build/bench/corpus1857.txt" \
+  --doc "doc16000=$build/bench/doc16000:$build/bench/corpus16000.txt" || status=1
+
+echo
+echo "== start: CPU time to the first page against less, $((runs > 21 ? runs : 21)) starts each"
+python3 "$root/bench/start_bench.py" --runs "$((runs > 21 ? runs : 21))" \
   --doc "doc1857=$build/bench/doc1857:$build/bench/corpus1857.txt" \
   --doc "doc16000=$build/bench/doc16000:$build/bench/corpus16000.txt" || status=1
 

@@ -8,7 +8,8 @@ set(VUEX_APP_SOURCES
 
 set(VUEX_DOCUMENT_SOURCES
     document/builtin_document.cpp document/dos_names.cpp document/file_name_check.cpp document/file_services_common.cpp
-    document/line_index.cpp document/open_for_viewing.cpp document/program_file.cpp document/text_utilities.cpp)
+    document/line_index.cpp document/open_for_viewing.cpp document/program_file.cpp document/text_utilities.cpp
+    document/transliteration.cpp document/transliterations.cpp)
 set(VUEX_DOCUMENT_POSIX document/file_services.cpp document/host_file.cpp)
 set(VUEX_DOCUMENT_WINDOWS
     document/file_services_windows.cpp document/host_file_windows.cpp document/wide_text_windows.cpp)
@@ -43,14 +44,14 @@ set(VUEX_COMPAT_WINDOWS compat/last_byte.cpp)
 # (POSIX hosts only); document/file_services.h, document/host_file.h;
 # viewer/cp437.h (its locale part), viewer/host_terminal.h;
 # output/destination_platform.h;
-# tools/pack_files.h, tools/transliterator.h.
+# tools/character_sets.h, tools/pack_files.h.
 
 set(VUEX_PACK_SOURCES
     tools/atomic_file.cpp tools/encoding_hint.cpp tools/input_file.cpp tools/pack.cpp tools/pack_command_line.cpp
     tools/pack_emblem.cpp tools/pack_extract.cpp tools/pack_import.cpp tools/pack_options.cpp tools/pack_text.cpp
     tools/progress_line.cpp tools/viewer_lookup.cpp)
-set(VUEX_PACK_POSIX tools/pack_files.cpp tools/transliterator.cpp)
-set(VUEX_PACK_WINDOWS tools/pack_files_windows.cpp tools/transliterator_windows.cpp)
+set(VUEX_PACK_POSIX tools/character_sets.cpp tools/pack_files.cpp)
+set(VUEX_PACK_WINDOWS tools/character_sets_windows.cpp tools/pack_files_windows.cpp)
 
 # The libraries for one platform, POSIX or WINDOWS.
 function(vuex_add_libraries platform)

@@ -71,7 +71,7 @@ AppendedDocument readAppendedDocument(SourceFile& file) {
   std::string table = readExactly(file, doc.headerStart + kDocumentHeadLength, tableBytes);
   doc.textBase = static_cast<int32_t>(textBase);
   doc.lineEnds.resize(static_cast<size_t>(doc.lineCount) + 1);
-  for (int k = 0; k <= doc.lineCount; ++k) doc.lineEnds[k] = readInt32(table, 4 * static_cast<size_t>(k));
+  readInt32s(table, doc.lineEnds);
   checkLineEnds(doc, file.size());
   return doc;
 }

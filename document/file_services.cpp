@@ -64,13 +64,14 @@ FileServices::FileServices() {
   followsHostDirectory_ = true;
   currentDirectories_['C'] = hostWorkingDirectory_.empty() ? "" : asciiDosForm(hostWorkingDirectory_);
   programHostPath_ = host::runningProgramPath();
-  printSpooler_ = findPrintSpooler();
   const char* printers[] = {"/dev/lp0", "/dev/lp1", "/dev/lp2"};
   for (int n = 0; n < 3; ++n) devices_["LPT" + std::to_string(n + 1) + ":"] = printers[n];
   devices_["PRN:"] = "/dev/lp0";
   devices_["NUL:"] = "/dev/null";
   for (int n = 0; n < 4; ++n) devices_["COM" + std::to_string(n + 1) + ":"] = "/dev/ttyS" + std::to_string(n);
 }
+
+std::string FileServices::hostPrintSpooler() { return findPrintSpooler(); }
 
 void FileServices::setDrive(char letter, const std::string& hostDirectory) {
   char drive = driveLetterOf(letter);

@@ -69,12 +69,15 @@ class FileServices {
   void setDeviceHostPath(const std::string& device, const std::string& hostPath);
   std::string deviceHostPath(const std::string& device) const;
   void setPrintSpooler(const std::string& hostProgram);  // "" = none
-  std::string printSpooler() const { return printSpooler_; }
+  // Looked for at the first call (only printing needs it), then kept.
+  std::string printSpooler() const;
 
  private:
   // Whether drive C's current directory is the host's working directory.
   bool tracksHostDirectory() const;
   bool startFrom(char letter, std::string& name, std::vector<PathPart>& components);
+  // The host's print spooler program; "" when there is none.
+  static std::string hostPrintSpooler();
 
   std::map<char, std::string> drives_;
   std::map<char, std::string> currentDirectories_;
@@ -83,7 +86,7 @@ class FileServices {
   std::string hostWorkingDirectory_;  // as the host spells it; empty: not found
   bool followsHostDirectory_ = false;  // drive C's current directory is still the host's
   std::map<std::string, std::string> devices_;
-  std::string printSpooler_;
+  mutable std::optional<std::string> printSpooler_;
 };
 
 }  // namespace vuex

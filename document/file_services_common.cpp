@@ -123,6 +123,11 @@ std::string FileServices::deviceHostPath(const std::string& device) const {
 
 void FileServices::setPrintSpooler(const std::string& hostProgram) { printSpooler_ = hostProgram; }
 
+std::string FileServices::printSpooler() const {
+  if (!printSpooler_) printSpooler_ = hostPrintSpooler();
+  return *printSpooler_;
+}
+
 std::string FileServices::hostPath(const std::string& dosName) { return resolveName(dosName).path; }
 
 HostName FileServices::resolveName(const std::string& dosName, bool lastIsFolder) {

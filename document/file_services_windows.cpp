@@ -30,10 +30,11 @@ std::string hostCurrentDirectory(char letter) {
   }
 }
 
-// "\\DIR\\SUB" of "D:\\Dir\\Sub", upper-cased as MS-DOS shows it.
+// "\\DIR\\SUB" of "D:\\Dir\\Sub": a to z upper-cased, the rest kept as the
+// host's UTF-8, which the screen shows in code page 437 (hostNameForScreen).
 std::string dosDirectoryOf(const std::string& hostDirectory) {
   if (hostDirectory.size() < 3 || hostDirectory[1] != ':') return "\\";
-  std::string directory = upperCase(hostDirectory.substr(2));
+  std::string directory = dos::asciiDosForm(hostDirectory.substr(2));
   while (directory.size() > 1 && directory.back() == '\\') directory.pop_back();
   return directory.empty() ? "\\" : directory;
 }
@@ -58,12 +59,14 @@ FileServices::FileServices() {
   }
   currentDrive_ = hostCurrentDrive();
   programHostPath_ = moduleFilePath();
-  printSpooler_ = "winspool";  // the Windows print spooler, fed RAW data
   for (int n = 1; n <= 3; ++n) devices_["LPT" + std::to_string(n) + ":"] = "\\\\.\\LPT" + std::to_string(n);
   devices_["PRN:"] = "\\\\.\\LPT1";
   devices_["NUL:"] = "\\\\.\\NUL";
   for (int n = 1; n <= 4; ++n) devices_["COM" + std::to_string(n) + ":"] = "\\\\.\\COM" + std::to_string(n);
 }
+
+// The Windows print spooler, fed RAW data.
+std::string FileServices::hostPrintSpooler() { return "winspool"; }
 
 void FileServices::setDrive(char letter, const std::string& hostDirectory) {
   char drive = driveLetterOf(letter);

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,18 @@ HostFileContents readPlainHostFile(const std::string& hostPath, size_t limit) {
   }
   close(fd);
   return file;
+}
+
+// The first object dl_iterate_phdr reports is the program itself.
+uint64_t imageAddress(const volatile void* object) {
+  uintptr_t bias = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        *static_cast<uintptr_t*>(data) = info->dlpi_addr;
+        return 1;
+      },
+      &bias);
+  return reinterpret_cast<uintptr_t>(object) - bias;
 }
 
 }  // namespace vuex

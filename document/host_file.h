@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -50,5 +51,10 @@ struct HostFileContents {
   std::string bytes;
 };
 HostFileContents readPlainHostFile(const std::string& hostPath, size_t limit);
+
+// An object of this program at the address its program file's headers give
+// it: the address less the load bias (ELF virtual addresses) or less the
+// image base (PE addresses relative to the image), for imageFileOffset.
+uint64_t imageAddress(const volatile void* object);
 
 }  // namespace vuex

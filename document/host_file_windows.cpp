@@ -74,4 +74,9 @@ HostFileContents readPlainHostFile(const std::string& hostPath, size_t limit) {
   return file;
 }
 
+// The program's module handle is its image base.
+uint64_t imageAddress(const volatile void* object) {
+  return reinterpret_cast<uintptr_t>(object) - reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr));
+}
+
 }  // namespace vuex

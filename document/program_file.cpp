@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 // The defaults block as it is stored in the program file, in one array, so
 // that a patch utility finds and rewrites the fields in place. A NUL byte
@@ -141,6 +143,31 @@ std::optional<int64_t> elfImageEnd(const ByteReader& read, int64_t fileSize, std
   return static_cast<int64_t>(end);
 }
 
+constexpr uint64_t kLoadSegment = 1;
+
+// The file offset of a virtual address, through the loadable segment whose
+// file bytes hold it.
+std::optional<int64_t> elfFileOffset(const ByteReader& read, int64_t fileSize, std::string_view header,
+                                     uint64_t address) {
+  std::optional<ElfLayout> elf = elfLayout(header);
+  if (!elf || elf->phnum == 0 || elf->phentsize < (elf->is64 ? 56u : 32u)) return std::nullopt;
+  std::optional<std::string> table = readTable(read, fileSize, elf->phoff, elf->phentsize, elf->phnum);
+  if (!table) return std::nullopt;
+  int w = elf->is64 ? 8 : 4;
+  for (uint64_t i = 0; i < elf->phnum; ++i) {
+    size_t at = i * elf->phentsize;
+    if (bigOrLittle(*table, at, 4, elf->little) != kLoadSegment) continue;
+    uint64_t offset = bigOrLittle(*table, at + (elf->is64 ? 8 : 4), w, elf->little);
+    uint64_t vaddr = bigOrLittle(*table, at + (elf->is64 ? 16 : 8), w, elf->little);
+    uint64_t filesz = bigOrLittle(*table, at + (elf->is64 ? 32 : 16), w, elf->little);
+    if (address < vaddr || address - vaddr >= filesz) continue;
+    uint64_t found = offset + (address - vaddr);
+    if (found >= static_cast<uint64_t>(fileSize)) return std::nullopt;
+    return static_cast<int64_t>(found);
+  }
+  return std::nullopt;
+}
+
 // Exactly count bytes at offset, or nothing when they are not all in the file.
 std::optional<std::string> readWhole(const ByteReader& read, int64_t fileSize, int64_t offset, int64_t count) {
   if (offset < 0 || count < 0 || offset > fileSize || count > fileSize - offset) return std::nullopt;
@@ -163,39 +190,80 @@ std::optional<int64_t> peHeaderOffset(const ByteReader& read, int64_t fileSize, 
   return offset;
 }
 
+// The COFF header fields that locate the optional header, the section table
+// and the symbol table of a PE image.
+struct PeLayout {
+  int64_t sectionCount = 0;
+  int64_t symbolTable = 0, symbolCount = 0;
+  int64_t optionalStart = 0, optionalSize = 0;
+  int64_t sectionTable() const { return optionalStart + optionalSize; }
+};
+
+// The layout of the PE header at peOffset, when its COFF header is in the file.
+std::optional<PeLayout> peLayout(const ByteReader& read, int64_t fileSize, int64_t peOffset) {
+  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
+  if (!coff) return std::nullopt;
+  PeLayout pe;
+  pe.sectionCount = static_cast<int64_t>(readLittle(*coff, 2, 2));
+  pe.symbolTable = static_cast<int64_t>(readLittle(*coff, 8, 4));
+  pe.symbolCount = static_cast<int64_t>(readLittle(*coff, 12, 4));
+  pe.optionalStart = peOffset + 4 + kCoffHeaderSize;
+  pe.optionalSize = static_cast<int64_t>(readLittle(*coff, 16, 2));
+  return pe;
+}
+
+// The whole section table, or nothing when it does not fit in the file.
+std::optional<std::string> peSectionTable(const ByteReader& read, int64_t fileSize, const PeLayout& pe) {
+  return readWhole(read, fileSize, pe.sectionTable(), pe.sectionCount * kPeSectionEntrySize);
+}
+
 // The end of a PE image: the furthest of the headers (SizeOfHeaders), the
 // section table, every section's raw data and, when present, the COFF symbol
 // table with its string table. (The MZ page counts describe only the DOS stub.)
 std::optional<int64_t> peImageEnd(const ByteReader& read, int64_t fileSize, int64_t peOffset) {
-  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
-  if (!coff) return std::nullopt;
-  int64_t sectionCount = static_cast<int64_t>(readLittle(*coff, 2, 2));
-  int64_t symbolTable = static_cast<int64_t>(readLittle(*coff, 8, 4));
-  int64_t symbolCount = static_cast<int64_t>(readLittle(*coff, 12, 4));
-  int64_t optionalSize = static_cast<int64_t>(readLittle(*coff, 16, 2));
-  int64_t optionalStart = peOffset + 4 + kCoffHeaderSize;
-  int64_t sectionTable = optionalStart + optionalSize;
-  int64_t end = sectionTable + sectionCount * kPeSectionEntrySize;
-  if (optionalSize >= kSizeOfHeadersAt + 4) {
-    std::optional<std::string> sizeOfHeaders = readWhole(read, fileSize, optionalStart + kSizeOfHeadersAt, 4);
+  std::optional<PeLayout> pe = peLayout(read, fileSize, peOffset);
+  if (!pe) return std::nullopt;
+  int64_t end = pe->sectionTable() + pe->sectionCount * kPeSectionEntrySize;
+  if (pe->optionalSize >= kSizeOfHeadersAt + 4) {
+    std::optional<std::string> sizeOfHeaders = readWhole(read, fileSize, pe->optionalStart + kSizeOfHeadersAt, 4);
     if (!sizeOfHeaders) return std::nullopt;
     end = std::max(end, static_cast<int64_t>(readLittle(*sizeOfHeaders, 0, 4)));
   }
-  std::optional<std::string> sections = readWhole(read, fileSize, sectionTable, sectionCount * kPeSectionEntrySize);
+  std::optional<std::string> sections = peSectionTable(read, fileSize, *pe);
   if (!sections) return std::nullopt;
-  for (int64_t i = 0; i < sectionCount; ++i) {
+  for (int64_t i = 0; i < pe->sectionCount; ++i) {
     size_t at = static_cast<size_t>(i * kPeSectionEntrySize);
     int64_t rawSize = static_cast<int64_t>(readLittle(*sections, at + 16, 4));
     int64_t rawOffset = static_cast<int64_t>(readLittle(*sections, at + 20, 4));
     if (rawSize > 0) end = std::max(end, rawOffset + rawSize);
   }
-  if (symbolTable != 0) {
-    int64_t stringTable = symbolTable + symbolCount * kCoffSymbolSize;
+  if (pe->symbolTable != 0) {
+    int64_t stringTable = pe->symbolTable + pe->symbolCount * kCoffSymbolSize;
     std::optional<std::string> stringSize = readWhole(read, fileSize, stringTable, 4);
     if (!stringSize) return std::nullopt;
     end = std::max(end, stringTable + std::max<int64_t>(4, static_cast<int64_t>(readLittle(*stringSize, 0, 4))));
   }
   return end;
+}
+
+// The file offset of an address relative to the image base, through the
+// section whose raw data holds it.
+std::optional<int64_t> peFileOffset(const ByteReader& read, int64_t fileSize, int64_t peOffset, uint64_t address) {
+  std::optional<PeLayout> pe = peLayout(read, fileSize, peOffset);
+  if (!pe) return std::nullopt;
+  std::optional<std::string> sections = peSectionTable(read, fileSize, *pe);
+  if (!sections) return std::nullopt;
+  for (int64_t i = 0; i < pe->sectionCount; ++i) {
+    size_t at = static_cast<size_t>(i * kPeSectionEntrySize);
+    uint64_t virtualAddress = readLittle(*sections, at + 12, 4);
+    uint64_t rawSize = readLittle(*sections, at + 16, 4);
+    uint64_t rawOffset = readLittle(*sections, at + 20, 4);
+    if (address < virtualAddress || address - virtualAddress >= rawSize) continue;
+    uint64_t found = rawOffset + (address - virtualAddress);
+    if (found >= static_cast<uint64_t>(fileSize)) return std::nullopt;
+    return static_cast<int64_t>(found);
+  }
+  return std::nullopt;
 }
 
 constexpr int64_t kChecksumAt = 64;  // in the optional header, PE32 and PE32+ alike
@@ -209,23 +277,20 @@ constexpr int64_t kCertificateDirectory = 4;
 // Where the checksum and the certificate table's entry stand in the optional
 // header of the PE header at peOffset, and what that entry says.
 std::optional<PeSignatureFields> signatureFieldsAt(const ByteReader& read, int64_t fileSize, int64_t peOffset) {
-  std::optional<std::string> coff = readWhole(read, fileSize, peOffset + 4, kCoffHeaderSize);
-  if (!coff) return std::nullopt;
-  int64_t optionalSize = static_cast<int64_t>(readLittle(*coff, 16, 2));
-  int64_t optionalStart = peOffset + 4 + kCoffHeaderSize;
-  if (optionalSize < kChecksumAt + 4) return std::nullopt;
-  std::optional<std::string> optional = readWhole(read, fileSize, optionalStart, optionalSize);
+  std::optional<PeLayout> pe = peLayout(read, fileSize, peOffset);
+  if (!pe || pe->optionalSize < kChecksumAt + 4) return std::nullopt;
+  std::optional<std::string> optional = readWhole(read, fileSize, pe->optionalStart, pe->optionalSize);
   if (!optional) return std::nullopt;
   uint16_t magic = static_cast<uint16_t>(readLittle(*optional, 0, 2));
   if (magic != kPe32Magic && magic != kPe32PlusMagic) return std::nullopt;
   PeSignatureFields fields;
-  fields.checksumOffset = static_cast<size_t>(optionalStart + kChecksumAt);
+  fields.checksumOffset = static_cast<size_t>(pe->optionalStart + kChecksumAt);
   int64_t directories = magic == kPe32Magic ? kPe32DirectoriesAt : kPe32PlusDirectoriesAt;
   int64_t entry = directories + kCertificateDirectory * kDirectoryEntrySize;
-  if (entry + kDirectoryEntrySize > optionalSize) return fields;
+  if (entry + kDirectoryEntrySize > pe->optionalSize) return fields;
   if (readLittle(*optional, static_cast<size_t>(directories - 4), 4) <= static_cast<uint64_t>(kCertificateDirectory))
     return fields;
-  fields.certificateEntryOffset = static_cast<size_t>(optionalStart + entry);
+  fields.certificateEntryOffset = static_cast<size_t>(pe->optionalStart + entry);
   fields.certificateOffset = static_cast<int64_t>(readLittle(*optional, static_cast<size_t>(entry), 4));
   fields.certificateSize = static_cast<int64_t>(readLittle(*optional, static_cast<size_t>(entry + 4), 4));
   return fields;
@@ -239,16 +304,26 @@ std::optional<int64_t> mzHeaderImageEnd(const ByteReader& read, int64_t fileSize
   return mzImageEnd(static_cast<uint16_t>(readLittle(header, 2, 2)), static_cast<uint16_t>(readLittle(header, 4, 2)));
 }
 
+// An MZ file's offset of an image address: only a PE image maps addresses.
+std::optional<int64_t> mzHeaderFileOffset(const ByteReader& read, int64_t fileSize, std::string_view header,
+                                          uint64_t address) {
+  if (std::optional<int64_t> pe = peHeaderOffset(read, fileSize, header))
+    return peFileOffset(read, fileSize, *pe, address);
+  return std::nullopt;
+}
+
 // The executable formats a program file can have, told apart by signature
 // and tried in order. The MZ form comes last and takes any file: its
 // signature is not examined.
 struct ImageFormat {
   std::string_view signature;
   std::optional<int64_t> (*end)(const ByteReader& read, int64_t fileSize, std::string_view header);
+  std::optional<int64_t> (*offsetOf)(const ByteReader& read, int64_t fileSize, std::string_view header,
+                                     uint64_t address);
 };
 constexpr ImageFormat kImageFormats[] = {
-    {"\x7f" "ELF", elfImageEnd},
-    {"", mzHeaderImageEnd},
+    {"\x7f" "ELF", elfImageEnd, elfFileOffset},
+    {"", mzHeaderImageEnd, mzHeaderFileOffset},
 };
 
 constexpr size_t kImageHeaderLength = 64;
@@ -267,8 +342,19 @@ uint64_t readLittle(std::string_view bytes, size_t offset, int count) {
   return bigOrLittle(bytes, offset, count, true);
 }
 
+// Spelled out, as the line table has up to 16001 of them to read at start.
 int32_t readInt32(std::string_view bytes, size_t offset) {
-  return static_cast<int32_t>(static_cast<uint32_t>(readLittle(bytes, offset, 4)));
+  auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])); };
+  return static_cast<int32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
+}
+
+void readInt32s(std::string_view bytes, std::span<int32_t> out) {
+  size_t count = std::min(out.size(), bytes.size() / 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data(), bytes.data(), 4 * count);  // the stored form is the host's own
+  } else {
+    for (size_t i = 0; i < count; ++i) out[i] = readInt32(bytes, 4 * i);
+  }
 }
 
 void putLittle(std::string& out, uint64_t value, int count) {
@@ -291,6 +377,8 @@ std::string defaultsClosing(int field) {
 }
 
 std::string compiledDefaultsBytes() { return compiledBytes(0, kDefaultsBlockLength); }
+
+const volatile char* compiledDefaultsLocation() { return vuexDefaultsBlock; }
 
 std::optional<size_t> findDefaultsBlock(std::string_view fileBytes, size_t gap) {
   std::array<std::string, 8> markers;
@@ -318,8 +406,21 @@ std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize) {
   return std::nullopt;
 }
 
+std::optional<int64_t> imageFileOffset(const ByteReader& read, int64_t fileSize, uint64_t address) {
+  std::string header = read(0, kImageHeaderLength);
+  for (const ImageFormat& format : kImageFormats) {
+    if (std::string_view(header).starts_with(format.signature))
+      return format.offsetOf(read, fileSize, header, address);
+  }
+  return std::nullopt;
+}
+
 std::optional<int64_t> imageEnd(std::string_view fileBytes) {
   return imageEnd(bytesReader(fileBytes), static_cast<int64_t>(fileBytes.size()));
+}
+
+std::optional<int64_t> imageFileOffset(std::string_view fileBytes, uint64_t address) {
+  return imageFileOffset(bytesReader(fileBytes), static_cast<int64_t>(fileBytes.size()), address);
 }
 
 std::optional<PeSignatureFields> peSignatureFields(const ByteReader& read, int64_t fileSize) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace vuex {
 // Little-endian numbers of 1 to 8 bytes.
 uint64_t readLittle(std::string_view bytes, size_t offset, int count);
 int32_t readInt32(std::string_view bytes, size_t offset);
+// Signed 32-bit numbers from the start of bytes into out: as many as out
+// holds, fewer when bytes end first (the rest of out is left as it was).
+void readInt32s(std::string_view bytes, std::span<int32_t> out);
 void putLittle(std::string& out, uint64_t value, int count);
 
 // ---- The defaults block: four marked, fixed-width fields, one byte apart.
@@ -48,6 +52,8 @@ std::string defaultsOpening(int field);
 std::string defaultsClosing(int field);
 // The compiled block's bytes.
 std::string compiledDefaultsBytes();
+// Where the compiled block stands in this program's memory.
+const volatile char* compiledDefaultsLocation();
 // The offset of the first block in fileBytes whose markers all stand in place.
 std::optional<size_t> findDefaultsBlock(std::string_view fileBytes, size_t gap = kDefaultsFieldGap);
 
@@ -63,6 +69,14 @@ using ByteReader = std::function<std::string(int64_t offset, int64_t count)>;
 std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize);
 std::optional<int64_t> imageEnd(std::string_view fileBytes);
 int64_t mzImageEnd(uint16_t lastPageBytes, uint16_t pageCount);
+
+// The file offset of the byte that the image holds at an image address: for
+// ELF a virtual address, through the loadable segment that holds it; for PE an
+// address relative to the image base, through the section that holds it.
+// Empty when no segment or section holds it in the file's bytes, for an
+// MS-DOS image, and when the headers are damaged.
+std::optional<int64_t> imageFileOffset(const ByteReader& read, int64_t fileSize, uint64_t address);
+std::optional<int64_t> imageFileOffset(std::string_view fileBytes, uint64_t address);
 
 // ---- PE files: the checksum and the code signature.
 

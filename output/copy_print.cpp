@@ -9,6 +9,7 @@
 #include "document/fatal_error.h"
 #include "document/file_name_check.h"
 #include "document/text_utilities.h"
+#include "document/transliteration.h"
 #include "output/destination.h"
 #include "viewer/page_drawing.h"
 #include "viewer/prompt_line.h"
@@ -63,7 +64,7 @@ std::string askRange(Program& program, const std::string& verb) {
 // that the question itself stays as it is; the page is drawn anew afterwards.
 void showLinkTarget(Program& program, const std::string& linkTarget) {
   const std::string head = "The name is a link to ";
-  std::string shown = linkTarget;
+  std::string shown = hostTextToCp437(linkTarget);
   size_t room = kScreenColumns - head.size();
   if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
   program.console.moveCursor(statusRow(program.view) - 1, 1);
@@ -200,7 +201,7 @@ std::string writeLineRange(Program& program, int first, int last, const std::str
 
   Destination destination = openDestination(program, name, fileMode, file);
   if (!destination.failure.empty()) return destination.failure;
-  destination.activity = "Copying " + std::to_string(count) + " bytes to " + name;
+  destination.activity = "Copying " + std::to_string(count) + " bytes to " + hostNameForScreen(name);
   showMessage(program, destination.activity);
   program.console.present();
 

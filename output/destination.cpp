@@ -27,8 +27,8 @@
 #include "app/program.h"
 #include "compat/host_calls.h"
 #include "document/text_utilities.h"
+#include "document/transliteration.h"
 #include "output/replacement_file.h"
-#include "viewer/cp437.h"
 #include "viewer/page_drawing.h"
 
 extern char** environ;
@@ -111,37 +111,28 @@ void closeSpoolerErrors(Destination& destination) {
   destination.platform.spoolerErrors = -1;
 }
 
-// The first line of the spooler's standard error that says something, as the
-// status row can show it: UTF-8 letters that code page 437 has become those,
-// control bytes blanks, anything else "?".
+// The first line of the spooler's standard error that says something, still
+// UTF-8: control characters become blanks, a byte that is no UTF-8 "?". The
+// failure text takes it to code page 437 as it does all host text.
 std::string firstErrorLine(const std::string& output) {
   std::string line;
   for (size_t at = 0; at < output.size();) {
-    auto byte = static_cast<unsigned char>(output[at]);
-    if (byte == '\n') {
+    if (output[at] == '\n') {
       if (line.find_first_not_of(' ') != std::string::npos) break;
       line.clear();
       ++at;
       continue;
     }
-    size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-    char32_t codePoint = length == 1 ? byte : byte & (0x7F >> length);
-    bool whole = length > 0 && at + length <= output.size();
-    for (size_t k = 1; whole && k < length; ++k) {
-      auto next = static_cast<unsigned char>(output[at + k]);
-      whole = (next & 0xC0) == 0x80;
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    std::optional<uint8_t> shown = whole && codePoint >= 0xA0 ? unicodeToCp437(codePoint) : std::nullopt;
-    if (!whole)
+    size_t start = at;
+    std::optional<char32_t> codePoint = decodeUtf8(output, at);
+    if (!codePoint) {
       line += '?';
-    else if (codePoint < 0x20 || codePoint == 0x7F)
+      at = start + 1;
+    } else if (*codePoint < 0x20 || *codePoint == 0x7F) {
       line += ' ';
-    else if (codePoint < 0x7F)
-      line += static_cast<char>(codePoint);
-    else
-      line += shown ? static_cast<char>(*shown) : '?';
-    at += whole ? length : 1;
+    } else {
+      line.append(output, start, at - start);
+    }
   }
   size_t first = line.find_first_not_of(' ');
   if (first == std::string::npos) return "";

@@ -86,8 +86,9 @@ void abandonDestination(Destination& destination);
 
 // The status row text for a destination that failed.
 std::string destinationFailure(const std::string& name, const std::string& reason);
-// The status row text while a slow reader is waited for: the activity, and
-// that the wait is for what and Esc stops it, within 80 columns.
+// The status row text while a slow reader is waited for: the activity (in
+// code page 437 already), and that the wait is for what and Esc stops it,
+// within 80 columns. Without an activity, the host name shown in code page 437.
 std::string waitingText(const std::string& activity, const std::string& name, const std::string& waitedFor);
 
 // Endings of a failure text: the destination was left as it was, or an

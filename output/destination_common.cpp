@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/program.h"
+#include "document/transliteration.h"
 #include "output/destination.h"
 #include "output/destination_platform.h"
 
@@ -171,6 +172,7 @@ std::string undoDestination(Destination& destination) {
 std::string rivalsMessage(const std::vector<std::string>& rivals, const std::string& tail) {
   std::vector<std::string> names = rivals;
   std::sort(names.begin(), names.end());
+  for (std::string& name : names) name = hostTextToCp437(name);  // host spellings, their case kept
   const std::string head = "Several files match: ";
   const std::string more = ", ...";
   const size_t room = 80 - head.size() - tail.size();
@@ -195,8 +197,8 @@ constexpr size_t kRowWidth = 80;
 
 std::string destinationFailure(const std::string& name, const std::string& reason) {
   if (name.empty()) return "No printer port is set";
-  std::string tail = " - " + reason;
-  std::string shown = name;
+  std::string tail = " - " + hostTextToCp437(reason);
+  std::string shown = hostNameForScreen(name);
   const size_t room = kRowWidth - std::min<size_t>(tail.size(), 50) - 13;  // "Cannot write " is 13
   if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
   return "Cannot write " + shown + tail;
@@ -204,7 +206,7 @@ std::string destinationFailure(const std::string& name, const std::string& reaso
 
 std::string waitingText(const std::string& activity, const std::string& name, const std::string& waitedFor) {
   std::string hint = " - waiting for " + waitedFor + "; Esc stops it";
-  std::string head = activity.empty() ? "Writing to " + name : activity;
+  std::string head = activity.empty() ? "Writing to " + hostNameForScreen(name) : activity;
   if (head.size() + hint.size() > kRowWidth)
     head = head.substr(0, kRowWidth - std::min(hint.size() + 3, kRowWidth)) + "...";
   return head + hint;

@@ -2,6 +2,7 @@
 #include "output/printer_control.h"
 
 #include "app/program.h"
+#include "document/transliteration.h"
 #include "output/destination.h"
 #include "viewer/page_drawing.h"
 #include "viewer/prompt_line.h"
@@ -21,7 +22,7 @@ void reportEjectFailure(Program& program, const std::string& message) {
 
 void ejectPage(Program& program) {
   Destination port = openDestination(program, program.settings.printerPort, 'A');
-  port.activity = "Ejecting the page on " + program.settings.printerPort;
+  port.activity = "Ejecting the page on " + hostNameForScreen(program.settings.printerPort);
   bool ok = writeDestination(port, "\f\r\n") && closeDestination(port);
   if (!ok) {
     reportEjectFailure(program, port.failure);

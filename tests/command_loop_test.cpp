@@ -228,25 +228,73 @@ TEST(CommandLoop, RulerSwitch) {
 }
 
 TEST(CommandLoop, RowSwitchFollowsTheTerminalsHeight) {
+  // A terminal without room for 43 rows beeps: the page stays as it was.
   struct Case {
     int terminalRows;
     int expectStep;
-  } cases[] = {{25, 20}, {43, 38}, {50, 45}, {60, 45}};
+    int beeps;
+  } cases[] = {{24, 19, 1}, {25, 20, 1}, {42, 20, 1}, {43, 38, 0}, {50, 45, 0}, {60, 45, 0}};
   for (const Case& c : cases) {
     ViewerFixture f(c.terminalRows);
     f.load(ViewerFixture::numberedLines(100));
     f.program.view.topLine = 7;
     run(f, {key::AltE});
-    EXPECT_EQ(f.program.view.pageStep, c.expectStep);
-    EXPECT_EQ(f.console.screenRows(), c.expectStep + 5);
+    EXPECT_EQ(f.program.view.pageStep, c.expectStep) << c.terminalRows;
+    EXPECT_EQ(f.console.screenRows(), c.expectStep + 5) << c.terminalRows;
     EXPECT_EQ(f.program.view.topLine, 7);
     testing::expectScreen(f, "rows_switched_on_" + std::to_string(c.terminalRows) + "_rows");
+    EXPECT_EQ(f.terminal.beeps, c.beeps) << c.terminalRows;
   }
   ViewerFixture f(50);
   f.load(ViewerFixture::numberedLines(100));
   run(f, {key::AltE, key::AltE});
   EXPECT_EQ(f.program.view.pageStep, 20);
   EXPECT_EQ(f.console.screenRows(), 25);
+  EXPECT_EQ(f.terminal.beeps, 0) << "going back to 25 rows is no failure";
+}
+
+TEST(CommandLoop, ResizesBetween24And25RowsChangeTheLayout) {
+  ViewerFixture f(25);
+  f.load(ViewerFixture::numberedLines(100));
+  f.program.view.topLine = 7;
+  f.terminal.resize(24);
+  f.terminal.key(key::Down);
+  f.terminal.resize(25);
+  f.terminal.key(key::Down);
+  f.terminal.resize(24);
+  f.terminal.resize(50);
+  f.terminal.key(key::AltE);  // 50 rows from the 25-row layout
+  f.terminal.resize(24);      // too short for 50: the notice, the 50 rows stay
+  f.terminal.key(key::Down);
+  f.terminal.key(key::AltE);  // back: the layout of the height the terminal has now
+  f.terminal.key(key::Esc);
+  f.drawPage();
+  runCommandLoop(f.program);
+  EXPECT_EQ(f.program.view.pageStep, 19);
+  EXPECT_EQ(f.program.view.startPageStep, 19);
+  EXPECT_EQ(f.console.screenRows(), 24);
+  EXPECT_EQ(f.program.view.topLine, 10);
+  EXPECT_EQ(f.row(2).substr(0, 8), "Line 10 ");
+  EXPECT_EQ(f.row(23).substr(0, 8), "Line 31 ");
+  EXPECT_EQ(f.row(24).substr(0, 8), "==Test d");
+  EXPECT_EQ(f.terminal.beeps, 0);
+}
+
+TEST(CommandLoop, LayoutAfterEachResize) {
+  struct Case {
+    int from, to;
+    int expectRows;
+  } cases[] = {{25, 24, 24}, {24, 25, 25}, {24, 30, 25}, {25, 23, 25}, {30, 24, 24}};
+  for (const Case& c : cases) {
+    ViewerFixture f(c.from);
+    f.load(ViewerFixture::numberedLines(100));
+    f.terminal.resize(c.to);
+    run(f, {});
+    EXPECT_EQ(f.console.screenRows(), c.expectRows) << c.from << " to " << c.to;
+    EXPECT_EQ(f.program.view.pageStep, c.expectRows - 5) << c.from << " to " << c.to;
+    EXPECT_EQ(f.row(c.expectRows).substr(0, 8), "==Test d") << c.from << " to " << c.to;
+    EXPECT_EQ(f.row(c.expectRows - 1).substr(0, 8), "Line " + std::to_string(c.expectRows - 2) + " ");
+  }
 }
 
 TEST(CommandLoop, ShellRunsOnlyWithDosAccess) {
@@ -263,6 +311,34 @@ TEST(CommandLoop, ShellRunsOnlyWithDosAccess) {
   run(g, {key::AltJ});
   EXPECT_EQ(g.terminal.shellRuns, 0);
   EXPECT_EQ(g.terminal.beeps, 1);
+}
+
+TEST(CommandLoop, AShellThatCannotStartSaysWhyUntilAKey) {
+  ViewerFixture f;
+  f.load(ViewerFixture::numberedLines(10));
+  f.terminal.shellFailureText = "Cannot start the shell /no/sh - No such file or directory";
+  f.terminal.key(key::AltJ);
+  f.terminal.keyAt(3.0, 'x');  // ends the message, and is not read as a command
+  f.terminal.key(key::Esc);
+  f.drawPage();
+  runCommandLoop(f.program);
+  EXPECT_NEAR(f.terminal.now(), 3.0, 0.01) << "the message stayed until the key";
+  EXPECT_EQ(f.terminal.beeps, 1) << "the message's own beep only";
+  bool shown = false;
+  for (const std::string& status : f.terminal.presentedStatusRows)
+    shown = shown || status.find("Cannot start the shell /no/sh - No such file or directory") != std::string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(f.row(25).substr(0, 8), "==Test d");  // the page comes back afterwards
+}
+
+TEST(CommandLoop, AWheelNotchScrollsThreeLines) {
+  ViewerFixture f;
+  f.load(ViewerFixture::numberedLines(100));
+  f.terminal.wheel(true);
+  f.terminal.wheel(true);
+  f.terminal.wheel(false);
+  run(f, {});
+  EXPECT_EQ(f.program.view.topLine, 4);
 }
 
 TEST(CommandLoop, EmptyDocumentSurvivesEveryKey) {

@@ -19,6 +19,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "document/dos_names.h"
 #include "document/fatal_error.h"
 #include "output/destination.h"
 #include "tests/other_user.h"
@@ -393,6 +394,30 @@ TEST_F(CopyTest, FailingDestinationsAreReportedAndTheViewStays) {
   }
 }
 
+// Host names on the status row: a working directory named beyond ASCII
+// shows in code page 437, upper-cased as MS-DOS does, in the message of a
+// copy and in that of a failure.
+TEST_F(CopyTest, AWorkingDirectoryBeyondAsciiShowsInCodePage437) {
+  fs::path folder = root / "B\xC3\xA4r \xC3\x85\xC3\xB6";
+  fs::create_directories(folder);
+  struct WorkingDirectory {
+    fs::path before = fs::current_path();
+    ~WorkingDirectory() { fs::current_path(before); }
+  } restore;
+  fs::current_path(folder);
+  lines = {"one", "two"};
+  v = std::make_unique<ViewerFixture>(25);  // its file services follow the working directory
+  v->files.setPrintSpooler("");
+  v->load(lines);
+  const std::string shown = "C:" + dos::asciiDosForm(root.string()) + "\\B\x8ER \x8F\x99";
+  copy("f", "ro.txt");
+  EXPECT_EQ(readAll(folder / "RO.TXT"), cut(lines, 1, 2));
+  EXPECT_EQ(statusRow(), padded("Copying 9 bytes to " + shown + "\\RO.TXT"));
+  ASSERT_EQ(mkfifo((folder / "PIPE").c_str(), 0600), 0);
+  copy("f", "pipe", "o");
+  EXPECT_EQ(statusRow(), padded("Cannot write " + shown + "\\PIPE. - no program reads from it"));
+}
+
 // Without a spooler each printer port goes to its own device file, and a
 // missing one is named in the message: what was looked for and not found.
 TEST_F(CopyTest, APortWithoutSpoolerOrDeviceSaysWhatWasLookedFor) {
@@ -434,8 +459,10 @@ TEST_F(CopyTest, ARefusedJobSaysWhatTheSpoolerSaid) {
        "printf '\\n \\r\\n \\tlp: Error - printer \"x\" is disabled\\r\\nsecond\\n' >&2\nexit 2\n", 3,
        "lp: Error - printer \"x\" is disabled"},
       {"a line too long for the row", "echo '" + longLine + "' >&2\nexit 1\n", 3, longLine},
-      {"UTF-8 words", "printf 'lp: Drucker \\303\\244 aus \\342\\234\\223\\n' >&2\nexit 1\n", 3,
-       "lp: Drucker \x84 aus ?"},
+      {"UTF-8 words, in code page 437 or transliterated",
+       "printf 'lp: Drucker \\303\\244 aus \\342\\234\\223 \\342\\200\\234x\\342\\200\\235\\n' >&2\nexit 1\n", 3,
+       "lp: Drucker \x84 aus v \"x\""},
+      {"bytes that are no UTF-8", "printf 'lp: \\377\\204 \\303\\n' >&2\nexit 1\n", 3, "lp: ?? ?"},
       {"nothing said", "cat > /dev/null\nexit 1\n", 3, "the print spooler refused the job"},
       {"a warning, and the job taken", "echo 'lp: a warning' >&2\ncat > " + job + "\n", 3, ""},
   };
@@ -499,6 +526,8 @@ TEST(WaitingText, FitsTheRow) {
       {"Copying 12 bytes to LPT1:", "LPT1:", "the print spooler", "Copying 12 bytes to LPT1:" + hint},
       {"", "LPT2:", "the print spooler", "Writing to LPT2:" + hint},
       {"Copying 2147483647 bytes to LPT3:", "LPT3:", "the print spooler", "Copying 2147483647 bytes to LPT3:" + hint},
+      {"", "C:\\DRUCK\xC3\xA9\xE2\x80\x94.PRN", "its reader",
+       "Writing to C:\\DRUCK\x90--.PRN - waiting for its reader; Esc stops it"},
       {"Copying 5 bytes to " + longName, longName, "its reader",
        ("Copying 5 bytes to " + longName).substr(0, 38) + "... - waiting for its reader; Esc stops it"},
   };

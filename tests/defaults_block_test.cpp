@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/file_services.h"
 #include "tests/fixtures/program_files.h"
 
 namespace vuex {
@@ -85,6 +86,74 @@ TEST(DefaultsBlock, FallsBackToTheCompiledCopy) {
   testing::writeBytes(dir.file("none"), std::string(500, 'x'));
   for (const char* name : {"quoted", "none", "missing"})
     EXPECT_EQ(readDefaultsBlock(dir.file(name)).buildName(), "NEWSDOC1") << name;
+}
+
+// The file offset of an image address: ELF through its loadable segments,
+// PE through its sections, nothing for an MS-DOS image or an address that no
+// segment or section holds in the file.
+TEST(DefaultsBlock, ImageAddressesMapToFileOffsets) {
+  using testing::ElfSegment;
+  std::string elf = testing::elf64(8192, 64, {{0, 1000, 0x400000}, {4096, 2000, 0x401000}}, 0, {});
+  testing::PeLayout layout;
+  layout.size = 8192;
+  layout.sections = {{1024, 512, 0x1000}, {2048, 4096, 0x2000}};
+  std::string pe = testing::peImage(layout);
+  std::string mz = testing::mzImage(0, 16);
+  struct Case {
+    const char* label;
+    const std::string& file;
+    uint64_t address;
+    std::optional<int64_t> offset;
+  } cases[] = {
+      {"ELF, first byte of a segment", elf, 0x400000, 0},
+      {"ELF, inside the second segment", elf, 0x401000 + 200, 4096 + 200},
+      {"ELF, last byte of a segment's file bytes", elf, 0x401000 + 1999, 4096 + 1999},
+      {"ELF, behind a segment's file bytes", elf, 0x401000 + 2000, std::nullopt},
+      {"ELF, below every segment", elf, 0x1000, std::nullopt},
+      {"PE, inside a section", pe, 0x2000 + 300, 2048 + 300},
+      {"PE, behind a section's raw data", pe, 0x1000 + 512, std::nullopt},
+      {"PE, the headers", pe, 0x10, std::nullopt},
+      {"MS-DOS", mz, 64, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(imageFileOffset(c.file, c.address), c.offset) << c.label;
+}
+
+// The block is read where the headers put its address when its markers stand
+// there, and otherwise found by the search (which takes the first block).
+TEST(DefaultsBlock, ReadsTheBlockAtItsAddressOrSearches) {
+  TempDir dir;
+  auto named = [](const char* name) {
+    DefaultsBlock block = compiledDefaults();
+    block.fields[0] = std::string("<0>=<<") + name + ">>";
+    return testing::defaultsBlockBytes(block);
+  };
+  std::string image = testing::elf64(8192, 64, {{4096, 4096, 0x401000}}, 0, {});
+  image.replace(1000, kDefaultsBlockLength, named("FIRST   "));
+  image.replace(4096 + 200, kDefaultsBlockLength, named("MAPPED  "));
+  testing::writeBytes(dir.file("program"), image);
+  struct Case {
+    const char* label;
+    uint64_t address;
+    const char* name;
+  } cases[] = {
+      {"the block at its address", 0x401000 + 200, "MAPPED"},
+      {"no markers at the address", 0x401000 + 300, "FIRST"},
+      {"the address a block's length early", 0x401000 + 200 - kDefaultsBlockLength, "FIRST"},
+      {"an address outside the segments", 0x900000, "FIRST"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(readDefaultsBlock(dir.file("program"), c.address).buildName(), c.name) << c.label;
+}
+
+// This very program finds its own block where its headers put the block's address.
+TEST(DefaultsBlock, ThisProgramsBlockStandsAtItsAddress) {
+  FileServices files;
+  std::string bytes = testing::readBytes(files.programHostPath());
+  ASSERT_FALSE(bytes.empty()) << files.programHostPath();
+  std::optional<int64_t> offset = imageFileOffset(bytes, compiledDefaultsAddress());
+  ASSERT_TRUE(offset.has_value());
+  EXPECT_EQ(bytes.substr(static_cast<size_t>(*offset), kDefaultsBlockLength), compiledDefaultsBytes());
+  EXPECT_EQ(readDefaultsBlock(files.programHostPath()).fields[1], compiledDefaults().fields[1]);
 }
 
 TEST(DefaultsBlock, TheViewerHoldsTheBlockExactlyOnce) {

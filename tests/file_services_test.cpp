@@ -262,18 +262,23 @@ TEST_F(FileServicesTest, DeviceTableAndSpooler) {
 namespace vuex {
 namespace {
 
-// The print spooler is found on PATH, as the shell would find it.
-TEST(PrintSpooler, FoundOnThePath) {
+// The print spooler is found on PATH, as the shell would find it, when it is
+// first asked for (only printing needs it), and then kept.
+TEST(PrintSpooler, FoundOnThePathAtFirstUse) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vuex-lp-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "lp") << "#!/bin/sh\ncat >/dev/null\n";
-  std::filesystem::permissions(dir / "lp", std::filesystem::perms::owner_all);
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", ("relative/bin:" + dir.string() + ":" + oldPath).c_str(), 1);
   FileServices files;
-  setenv("PATH", oldPath.c_str(), 1);
+  FileServices preset;
+  preset.setPrintSpooler("/opt/spool/lp");
+  std::ofstream(dir / "lp") << "#!/bin/sh\ncat >/dev/null\n";  // put there after the start
+  std::filesystem::permissions(dir / "lp", std::filesystem::perms::owner_all);
   EXPECT_EQ(files.printSpooler(), (dir / "lp").string());
+  EXPECT_EQ(preset.printSpooler(), "/opt/spool/lp") << "a spooler that was set is not looked for";
   std::filesystem::remove_all(dir);
+  EXPECT_EQ(files.printSpooler(), (dir / "lp").string()) << "the spooler found first is kept";
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 // ---- the working directory as the host has it ----

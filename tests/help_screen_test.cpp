@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/golden_screen.h"
 #include "tests/viewer_fixture.h"
+#include "viewer/command_loop.h"
 #include "viewer/help_screen.h"
 
 namespace vuex {
@@ -35,6 +36,19 @@ TEST(HelpScreen, TypedAheadKeysDoNotDismissIt) {
   f.terminal.keyAt(3.0, 'b');
   showHelpScreen(f.console, f.program.view, f.program.logoText);
   EXPECT_NEAR(f.terminal.now(), 3.0, 0.01);
+}
+
+TEST(HelpScreen, AWheelNotchDismissesItAndScrollsNothing) {
+  ViewerFixture f;
+  f.load(ViewerFixture::numberedLines(100));
+  f.program.view.topLine = 10;
+  f.terminal.key(key::F1);
+  f.terminal.wheel(true);
+  f.terminal.key(key::Esc);
+  f.drawPage();
+  runCommandLoop(f.program);
+  EXPECT_EQ(f.program.view.topLine, 10);
+  EXPECT_EQ(f.row(2).substr(0, 8), "Line 10 ");
 }
 
 TEST(HelpScreen, CreditLineCarriesTheLogoOnlyOn25Rows) {

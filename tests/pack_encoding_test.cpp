@@ -5,7 +5,7 @@
 
 #include "tools/encoding_hint.h"
 #include "tools/pack.h"
-#include "tools/transliterator.h"
+#include "tools/character_sets.h"
 
 namespace vuex::pack {
 namespace {

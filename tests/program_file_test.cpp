@@ -27,6 +27,20 @@ TEST(ProgramFile, LittleEndianNumbersRoundTrip) {
   EXPECT_EQ(readInt32(littleEndian(0x80000000, 4), 0), INT32_MIN);
 }
 
+// A run of 32-bit numbers, as the line table is read: each one as readInt32
+// reads it, and none read past the bytes.
+TEST(ProgramFile, RunsOfInt32) {
+  std::vector<int32_t> values = {-1, 0, 1, 0x01020304, INT32_MAX, INT32_MIN, 1000};
+  std::string bytes;
+  for (int32_t v : values) putLittle(bytes, static_cast<uint32_t>(v), 4);
+  std::vector<int32_t> out(values.size(), 7);
+  readInt32s(bytes, out);
+  EXPECT_EQ(out, values);
+  std::vector<int32_t> longer(values.size() + 2, 7);
+  readInt32s(std::string_view(bytes).substr(0, 4 * 3 + 2), longer);  // three whole numbers and a half
+  EXPECT_EQ(std::vector<int32_t>(longer.begin(), longer.begin() + 4), (std::vector<int32_t>{-1, 0, 1, 7}));
+}
+
 // How often marker occurs in bytes, overlapping matches counted.
 size_t occurrences(std::string_view bytes, std::string_view marker) {
   size_t count = 0;

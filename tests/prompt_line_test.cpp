@@ -68,6 +68,47 @@ TEST(EditField, PointerMovesTheCursorAndAClickAccepts) {
   EXPECT_FALSE(f.terminal.motionReports);
 }
 
+TEST(EditField, APointerMoveAfterKeysInOneBurstStillMovesTheCursor) {
+  // The digits and the move arrive in one read: the digits' own cursor steps
+  // (which take the pointer along) must not undo the move that came after them.
+  ViewerFixture f;
+  f.terminal.typeAhead('1');
+  f.terminal.typeAhead('5');
+  f.terminal.typeAhead('0');
+  f.terminal.motionAt(0, 25, 19);  // onto the field's second cell, the "5"
+  f.terminal.key('9');
+  f.terminal.key(key::Enter);
+  EXPECT_EQ(editField(f.console, 18, 25, "", 5, 15, 1), "190");
+}
+
+TEST(WaitForKey, AWheelNotchIsOneKey) {
+  struct Case {
+    bool down;
+    int scanCode;
+  } cases[] = {{true, 80}, {false, 72}};
+  for (const Case& c : cases) {
+    ViewerFixture f;
+    f.terminal.wheel(c.down);
+    EXPECT_EQ(waitForKey(f.console, 20), std::string({'\0', static_cast<char>(c.scanCode)}));
+    EXPECT_EQ(f.console.readKey(), "") << "the notch's other keys were left behind";
+  }
+  // Outside a wait the notch is its three keys.
+  ViewerFixture f;
+  f.terminal.wheel(true);
+  f.console.waitForInput(ConsoleServices::kNoTimeLimit);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.console.readKey(), std::string("\0P", 2)) << "key " << i;
+  EXPECT_EQ(f.console.readKey(), "");
+}
+
+TEST(WaitForKey, ANewTerminalSizeDoesNotEndIt) {
+  ViewerFixture f;
+  f.terminal.resize(24);
+  f.terminal.keyAt(1.0, 'k');
+  EXPECT_EQ(waitForKey(f.console, 20), "k");
+  EXPECT_TRUE(f.console.takeResize());
+  EXPECT_FALSE(f.console.takeResize());
+}
+
 TEST(WaitForKey, TimesOutAfterItsTenths) {
   ViewerFixture f;
   EXPECT_EQ(waitForKey(f.console, 20), "");

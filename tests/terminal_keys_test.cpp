@@ -133,11 +133,13 @@ TEST(TerminalKeys, MouseReports) {
   for (const Wheel& w : wheels) {
     auto events = eventsForMouse(w.action, 5, 5, true);
     ASSERT_EQ(events.size(), 3u);
-    for (const InputEvent& e : events) {
-      EXPECT_EQ(e.kind, InputEvent::Kind::Key);
-      EXPECT_EQ(e.key, extended(w.scanCode));
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].kind, InputEvent::Kind::Key);
+      EXPECT_EQ(events[i].key, extended(w.scanCode));
+      EXPECT_EQ(events[i].sameNotch, i > 0) << "key " << i << " of a notch";
     }
   }
+  EXPECT_FALSE(eventsForMouse(MouseAction::LeftPress, 1, 1, false)[0].sameNotch);
 
   auto motion = eventsForMouse(MouseAction::Motion, 25, 40, true);
   ASSERT_EQ(motion.size(), 1u);
@@ -178,8 +180,21 @@ TEST(BlockElements, QuadrantCoverageChoosesTheGlyph) {
 }
 
 TEST(SizeNotice, NamesTheNeededAndTheActualSize) {
-  EXPECT_EQ(sizeNotice(25, 10, 40), "VUEX needs 80x25; this terminal is 40x10");
+  EXPECT_EQ(sizeNotice(24, 10, 40), "VUEX needs 80x24; this terminal is 40x10");
   EXPECT_EQ(sizeNotice(50, 49, 80), "VUEX needs 80x50; this terminal is 80x49");
+}
+
+TEST(SizeNotice, BelowEightyByTwentyFourTheShortScreensNeedTwentyFourRows) {
+  struct Case {
+    int screenRows, lines, cols, needed;
+  } cases[] = {
+      {25, 23, 80, 24}, {25, 24, 79, 24}, {24, 23, 80, 24}, {25, 10, 40, 24}, {25, 25, 79, 24},
+      // At least 80x24 but shorter than the screen: the screen's own rows.
+      {25, 24, 80, 25}, {43, 42, 80, 43}, {50, 49, 80, 50}, {50, 23, 80, 50}, {43, 50, 79, 43},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(noticeRows(c.screenRows, c.lines, c.cols), c.needed)
+        << c.screenRows << " rows on " << c.cols << "x" << c.lines;
 }
 
 }  // namespace

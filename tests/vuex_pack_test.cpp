@@ -145,6 +145,9 @@ TEST(VuexPackText, CharactersThatCodePage437Lacks) {
       {"wait\xE2\x80\xA6", translit, "wait...", 1, "...", 5},                                // ellipsis
       {"\xC2\xA9 \xE2\x82\xAC""5", translit, "(C) EUR5", 2, "(C)", 1},                         // symbols
       {"\tNa\xC5\xA1" "e", translit, "        Nase", 1, "s", 11},                              // accent dropped
+      {"\xE2\x84\xA2 \xE2\x89\xA0 \xC5\x93", translit, "(TM) != oe", 3, "(TM)", 1},             // signs, ligature
+      {"\xE2\x80\x9E" "a\xE2\x80\x9C", translit, ",,a\"", 2, ",,", 1},                        // low quote
+      {"e\xCC\x81!", translit, "e!", 1, "", 2},                                             // an accent apart: nothing
       {"caf\xC3\xA9 \xC2\xBD", translit, "caf\x82 \xAB", 0, "", 0},                          // in code page 437
       {"x\xE4\xB8\xAD", translit, "x?", 1, "?", 2},                                         // no form at all
       {"\xE2\x80\x94\xE4\xB8\xAD", question, "??", 2, "?", 1},
@@ -700,11 +703,13 @@ TEST(VuexPackBuild, TitleAndDateDefaultToTheText) {
   std::string viewer = makeViewer(dir);
   std::filesystem::create_directory(dir.file("docs"));
   std::string longName = dir.file("docs/" + std::string(28, 'n') + "\xC3\xA9\xE2\x80\x94" + "x.txt");
+  std::string otherName = dir.file("docs/N\xC3\xB6tes \xE6\x96\x87.txt");
   writeBytes(dir.file("docs/notes.txt"), "a\n");
   writeBytes(longName, "a\n");
+  writeBytes(otherName, "a\n");
   // Noon on 31 October 2019 (UTC): the same day in every time zone from -11 to +11.
   struct timespec times[2] = {{1572523200, 0}, {1572523200, 0}};
-  for (const std::string& path : {dir.file("docs/notes.txt"), longName})
+  for (const std::string& path : {dir.file("docs/notes.txt"), longName, otherName})
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   struct Case {
     std::vector<std::string> args;
@@ -712,6 +717,7 @@ TEST(VuexPackBuild, TitleAndDateDefaultToTheText) {
   } cases[] = {
       {{dir.file("docs/notes.txt")}, "notes.txt", "10/31/19"},
       {{longName}, std::string(28, 'n') + "\xC3\xA9-", "10/31/19"},  // cut to 30, the dash transliterated
+      {{otherName}, "N\xC3\xB6tes ?.txt", "10/31/19"},  // what code page 437 lacks and nothing stands for: "?"
       {{dir.file("docs/notes.txt"), "--title", "Given", "--date", "01/02/03"}, "Given", "01/02/03"},
       {{dir.file("docs/notes.txt"), "--title", "", "--date", ""}, "Text file viewer             >", "10/31/19 19:39"},
   };

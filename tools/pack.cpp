@@ -22,7 +22,7 @@
 #include "tools/pack_files.h"
 #include "tools/pack_commands.h"
 #include "tools/progress_line.h"
-#include "tools/transliterator.h"
+#include "tools/character_sets.h"
 #include "tools/viewer_lookup.h"
 #include "viewer/cp437.h"
 #include "viewer/screen_buffer.h"
@@ -41,6 +41,14 @@ constexpr size_t kViewerWindowColumns = 24000;
 constexpr size_t kWideLinesListed = 5;
 
 std::string systemError() { return std::strerror(errno); }
+
+// The last part of a path, or its stem, as UTF-8: every path here is UTF-8,
+// whatever narrow code page the host's own path type would assume.
+std::string utf8FileName(const std::string& path, bool stemOnly) {
+  fs::path name = fs::path(std::u8string(path.begin(), path.end())).filename();
+  std::u8string text = stemOnly ? name.stem().u8string() : name.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 constexpr int kOptionsField = 3;
 constexpr size_t kArgumentPlaces = 7;  // the program reads seven arguments, the field's first
@@ -175,7 +183,7 @@ std::string dateText(std::time_t when) {
 
 // The title a text gives: its file name, code page 437, cut to the field.
 std::string titleFromName(const std::string& path) {
-  std::string name = transliteratedName(fs::path(path).filename().string());
+  std::string name = transliteratedName(utf8FileName(path, false));
   name.resize(std::min(name.size(), kDefaultsFields[1].width));
   return cp437ToUtf8(name);
 }
@@ -462,7 +470,7 @@ std::string buildNameCharacter(unsigned char c) {
 
 BuildName defaultBuildName(const std::string& outputPath) {
   const std::string fallback = compiledDefaults().buildName();
-  std::string stem = fs::path(outputPath).stem().string();
+  std::string stem = utf8FileName(outputPath, true);
   std::string name;
   std::string transliterated = transliteratedName(stem);
   bool changed = transliterated != stem;

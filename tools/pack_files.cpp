@@ -137,6 +137,9 @@ void ignoreWriteSignals() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
+// A terminal takes the UTF-8 bytes as they are.
+void writeConsolesAsText() {}
+
 void binaryStandardOutput() {}
 
 AtomicFile::AtomicFile(const std::string& path) : path_(path) {

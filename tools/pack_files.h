@@ -33,6 +33,10 @@ void removeFile(const std::string& path);
 // fails (EFBIG, EPIPE) and is reported, instead of ending the program with a
 // signal that leaves the temporary file behind. Nothing to do on Windows.
 void ignoreWriteSignals();
+// Standard output and error as a console shows text: where one is a Windows
+// console, its UTF-8 goes out as wide characters (a byte that is no UTF-8 as
+// its code page 437 glyph); redirected, and on POSIX, the bytes as they are.
+void writeConsolesAsText();
 // Standard output takes the bytes as they are, for a text or a block written
 // there (Windows would otherwise turn each LF into CR LF). Nothing to do on POSIX.
 void binaryStandardOutput();

@@ -11,9 +11,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <random>
+#include <streambuf>
 
+#include "document/transliteration.h"
 #include "document/wide_text_windows.h"
+#include "viewer/cp437.h"
 #include "tools/pack.h"
 #include "tools/progress_line.h"
 
@@ -31,7 +35,93 @@ HANDLE openForReading(const std::string& path) {
 
 std::string lastError() { return windowsErrorText(GetLastError()); }
 
+// Where a character that the text's end cuts short begins: the rest waits
+// for the next write. text.size() when the text ends whole.
+size_t wholeUpTo(std::string_view text) {
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? text.size() - back : text.size();
+  }
+  return text.size();
+}
+
+// UTF-16 of UTF-8 text; a byte that starts no UTF-8 character is its code page 437 glyph.
+std::wstring consoleText(std::string_view text) {
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    size_t start = at;
+    std::optional<char32_t> cp = decodeUtf8(text, at);
+    if (!cp) {
+      cp = cp437ToUnicode(static_cast<uint8_t>(text[start]));
+      at = start + 1;
+    }
+    if (*cp >= 0x10000) {
+      wide += static_cast<wchar_t>(0xD800 + ((*cp - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((*cp - 0x10000) & 0x3FF));
+    } else {
+      wide += static_cast<wchar_t>(*cp);
+    }
+  }
+  return wide;
+}
+
+// A console's stream: bytes gather until a flush (or 64 KiB), then go out
+// with WriteConsoleW.
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? traits_type::not_eof(c) : c;
+    pending_.push_back(traits_type::to_char_type(c));
+    return pending_.size() < kLimit || writeOut(false) ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    pending_.append(bytes, static_cast<size_t>(count));
+    return pending_.size() < kLimit || writeOut(false) ? count : 0;
+  }
+  int sync() override { return writeOut(true) ? 0 : -1; }
+
+ private:
+  static constexpr size_t kLimit = 64 * 1024;
+
+  // Writes what is whole, or everything: a flush keeps nothing back.
+  bool writeOut(bool everything) {
+    size_t whole = everything ? pending_.size() : wholeUpTo(pending_);
+    std::wstring wide = consoleText(std::string_view(pending_).substr(0, whole));
+    pending_.erase(0, whole);
+    for (size_t done = 0; done < wide.size();) {
+      DWORD written = 0;
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 16 * 1024));
+      if (!WriteConsoleW(console_, wide.data() + done, chunk, &written, nullptr) || written == 0) return false;
+      done += written;
+    }
+    return true;
+  }
+
+  HANDLE console_;
+  std::string pending_;
+};
+
+// The stream's buffer becomes a console's when its handle is a console.
+void writeAsTextTo(std::ostream& stream, DWORD handleName) {
+  HANDLE handle = GetStdHandle(handleName);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode)) return;
+  stream.flush();
+  stream.rdbuf(new ConsoleBuffer(handle));  // never freed: the stream writes through it until the very end
+}
+
 }  // namespace
+
+void writeConsolesAsText() {
+  writeAsTextTo(std::cout, STD_OUTPUT_HANDLE);
+  writeAsTextTo(std::cerr, STD_ERROR_HANDLE);
+}
 
 std::string runningProgramPath() { return moduleFilePath(); }
 

@@ -10,9 +10,10 @@
 
 #include "document/line_index.h"
 #include "document/program_file.h"
+#include "document/transliteration.h"
 #include "tools/encoding_hint.h"
 #include "tools/pack.h"
-#include "tools/transliterator.h"
+#include "tools/character_sets.h"
 #include "viewer/cp437.h"
 
 namespace vuex::pack {
@@ -21,29 +22,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kUnmappableListed = 10;
 constexpr size_t kChangesListed = 5;
-
-// Decodes one UTF-8 character at bytes[at], moving at past it. Rejects
-// overlong forms, surrogates and code points above U+10FFFF.
-std::optional<char32_t> decodeUtf8(std::string_view bytes, size_t& at) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  unsigned char lead = byte(at);
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0 || lead > 0xF4 || at + extra >= bytes.size()) return std::nullopt;
-  char32_t cp = lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    unsigned char next = byte(at + i);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  at += extra + 1;
-  return cp;
-}
 
 // Where the first byte at or after `at` that is not ASCII stands.
 size_t skipAscii(std::string_view bytes, size_t at) {
@@ -133,7 +111,6 @@ class LineConverter {
         ++at;
         continue;
       }
-      size_t start = at;
       size_t column = out.size() + 1;
       std::optional<char32_t> cp = decodeUtf8(line, at);
       if (!cp) throw PackError(position(lineNumber, column) + ": invalid UTF-8");
@@ -144,19 +121,19 @@ class LineConverter {
         out.push_back(static_cast<char>(*byte));
         continue;
       }
-      out += replacement(line.substr(start, at - start), *cp, lineNumber, column);
+      out += replacement(*cp, lineNumber, column);
     }
     return out;
   }
 
-  std::string replacement(std::string_view utf8, char32_t cp, size_t lineNumber, size_t column) {
+  std::string replacement(char32_t cp, size_t lineNumber, size_t column) {
     if (options_.unmappable == Unmappable::error) {
       ++unmappableCount_;
       if (unmappable_.size() < kUnmappableListed)
         unmappable_.push_back(position(lineNumber, column) + ": " + hexCodePoint(cp));
       return "?";
     }
-    std::string became = options_.unmappable == Unmappable::question ? "?" : transliterator_.convert(utf8);
+    std::string became(options_.unmappable == Unmappable::question ? "?" : transliteration(cp).value_or("?"));
     ++text_.changedCharacters;
     if (text_.changes.size() < kChangesListed) text_.changes.push_back({lineNumber, column, cp, became});
     return became;
@@ -165,7 +142,6 @@ class LineConverter {
   const TextOptions& options_;
   bool utf8_;
   PreparedText& text_;
-  Transliterator transliterator_;
   size_t unmappableCount_ = 0;
   std::vector<std::string> unmappable_;
 };
@@ -263,14 +239,12 @@ std::string textToCp437(std::string_view text) {
 
 std::string transliteratedName(std::string_view text) {
   if (!isValidUtf8(text)) return std::string(text);
-  Transliterator transliterator;
   std::string out;
   for (size_t at = 0; at < text.size();) {
-    size_t start = at;
     char32_t cp = *decodeUtf8(text, at);
     std::optional<uint8_t> byte = unicodeToCp437(cp);
     if (byte && *byte != '\r' && *byte != '\n') out.push_back(static_cast<char>(*byte));
-    else out += transliterator.convert(text.substr(start, at - start));
+    else out += transliteration(cp).value_or("?");
   }
   return out;
 }

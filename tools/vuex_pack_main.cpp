@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   vuex::pack::setInstalledViewerPath(VUEX_INSTALLED_VIEWER);
 #endif
   vuex::pack::ignoreWriteSignals();
+  vuex::pack::writeConsolesAsText();
   std::vector<std::string> args = vuex::pack::commandArguments(argc, argv);
   std::string programName = args.empty() ? "vuex-pack" : args.front();
   if (!args.empty()) args.erase(args.begin());

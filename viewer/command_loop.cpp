@@ -223,11 +223,30 @@ void printLines(Program& program) { copyOrPrintLines(program, "PRINT"); }
 void switchRows(Program& program) {
   ViewState& view = program.view;
   ConsoleServices& console = program.console;
+  bool noTallerScreen = shortScreen(view) && !console.egaPresent();
   if (!shortScreen(view))
     view.pageStep = view.startPageStep;
   else
     view.pageStep = console.vgaPresent() ? kVgaPageStep : console.egaPresent() ? kEgaPageStep : view.startPageStep;
   console.setScreenRows(statusRow(view));  // the status row is the last of the screen
+  redraw(program);
+  if (noTallerScreen) console.beep();  // the page is as it was: say that nothing changed
+}
+
+// A terminal that changed its size while the page shows 24 or 25 rows gets
+// the layout of its new height: 24 rows on exactly 24, else 25. The taller
+// screens stay; going back from them takes the new height.
+void fitScreenToTerminal(Program& program) {
+  ConsoleServices& console = program.console;
+  if (!console.takeResize()) return;
+  ViewState& view = program.view;
+  int rows = console.startScreenRows();
+  view.startPageStep = rows - 5;
+  if (!shortScreen(view) || statusRow(view) == rows) return;
+  view.pageStep = view.startPageStep;
+  auto glyphs = console.screen().glyphOverrides;  // the same display mode: the logo glyphs stay
+  console.setScreenRows(rows);
+  for (const auto& [code, bitmap] : glyphs) console.loadGlyph(code, bitmap);
   redraw(program);
 }
 
@@ -241,7 +260,10 @@ void commandShell(Program& program) {
   if (!program.settings.dosAccess) return console.beep();
   console.moveCursor(statusRow(program.view), 1);
   console.printText("Type EXIT to return to VUEX", true);
-  console.runShell();
+  std::string failure = console.runShell();
+  redraw(program);
+  if (failure.empty()) return;
+  showTimedMessage(console, program.colors, statusRow(program.view), failure, kFailureMessageTenths);
   redraw(program);
 }
 
@@ -289,6 +311,7 @@ int mouseCommand(Program& program) {
 int runCommandLoop(Program& program) {
   std::string lastKey;
   while (true) {
+    fitScreenToTerminal(program);
     std::string keyText = program.console.readKey();
     bool mouseRead = false;
     int code = 0;

@@ -165,21 +165,33 @@ int ConsoleServices::cellAttribute(int row, int col) const {
 void ConsoleServices::handleEvent(const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::Kind::Key:
-      keys_.push_back(event.key);
+      input_.push_back(QueuedInput{event.key, event.sameNotch});
       break;
     case InputEvent::Kind::Press:
-      mouseMoveTo(event.row, event.col);
+      input_.push_back(QueuedInput{"", false, event.row, event.col});
       if (event.button == 2)
         ++rightPresses_;
       else
         ++leftPresses_;
       break;
     case InputEvent::Kind::Motion:
-      mouseMoveTo(event.row, event.col);
+      input_.push_back(QueuedInput{"", false, event.row, event.col});
       break;
     case InputEvent::Kind::Resize:
+      resized_ = true;
       if (fullScreen_) terminal_.present(screen_);
       break;
+  }
+}
+
+bool ConsoleServices::keyWaiting() const {
+  return std::any_of(input_.begin(), input_.end(), [](const QueuedInput& in) { return !in.key.empty(); });
+}
+
+void ConsoleServices::applyPointerMoves() {
+  while (!input_.empty() && input_.front().key.empty()) {
+    mouseMoveTo(input_.front().row, input_.front().col);
+    input_.pop_front();
   }
 }
 
@@ -191,15 +203,30 @@ void ConsoleServices::pump(int timeoutMs) {
 }
 
 std::string ConsoleServices::readKey() {
-  if (keys_.empty()) pump(0);
-  if (keys_.empty()) return {};
-  std::string key = keys_.front();
-  keys_.pop_front();
+  if (!keyWaiting()) pump(0);
+  applyPointerMoves();
+  if (input_.empty()) return {};
+  std::string key = input_.front().key;
+  input_.pop_front();
   return key;
 }
 
+std::string ConsoleServices::readKeyPress() {
+  std::string key = readKey();
+  while (!input_.empty() && input_.front().sameNotch) input_.pop_front();
+  return key;
+}
+
+bool ConsoleServices::takeResize() {
+  bool resized = resized_;
+  resized_ = false;
+  return resized;
+}
+
 void ConsoleServices::keepKeys(const std::vector<std::string>& keys) {
-  keys_.insert(keys_.begin(), keys.begin(), keys.end());
+  std::deque<QueuedInput> kept;
+  for (const std::string& key : keys) kept.push_back(QueuedInput{key});
+  input_.insert(input_.begin(), kept.begin(), kept.end());
 }
 
 void ConsoleServices::beep() {
@@ -210,12 +237,13 @@ void ConsoleServices::beep() {
 double ConsoleServices::secondsSinceMidnight() { return terminal_.secondsSinceMidnight(); }
 double ConsoleServices::elapsedSeconds() { return terminal_.monotonicSeconds(); }
 
-void ConsoleServices::runShell() {
+std::string ConsoleServices::runShell() {
   present();
   terminal_.runShell();
-  keys_.clear();  // keys typed in the shell belong to the shell
+  input_.clear();  // keys typed in the shell belong to the shell
   leftPresses_ = rightPresses_ = 0;
   if (fullScreen_) terminal_.present(screen_);
+  return terminal_.shellFailure();
 }
 
 // ---- mouse ----
@@ -231,6 +259,7 @@ int ConsoleServices::mouseReset() {
 
 std::pair<int, int> ConsoleServices::mousePosition() {
   pump(0);
+  applyPointerMoves();
   return {cellOfPointerUnits(pointerY_), cellOfPointerUnits(pointerX_)};
 }
 
@@ -285,7 +314,7 @@ void ConsoleServices::present() {
 
 void ConsoleServices::waitForInput(double maxSeconds, bool wakeOnPress) {
   present();
-  auto ready = [&] { return !keys_.empty() || (wakeOnPress && (leftPresses_ > 0 || rightPresses_ > 0)); };
+  auto ready = [&] { return keyWaiting() || (wakeOnPress && (leftPresses_ > 0 || rightPresses_ > 0)); };
   if (ready()) return;
   double deadline = maxSeconds < 0 ? -1 : elapsedSeconds() + maxSeconds;
   // Wait at least once, so that a tiny remainder still lets the clock move on.
@@ -298,17 +327,16 @@ void ConsoleServices::waitForInput(double maxSeconds, bool wakeOnPress) {
     }
     auto event = terminal_.nextEvent(timeoutMs);
     if (!event) continue;  // timed out (the deadline check ends it) or interrupted
+    // Any event ends the wait, a new size too: the caller may lay the screen out anew.
     handleEvent(*event);
-    if (event->kind != InputEvent::Kind::Resize) {
-      pump(0);
-      return;
-    }
+    pump(0);
+    return;
   }
 }
 
 void ConsoleServices::pauseForKey(double seconds) {
   present();
-  if (!keys_.empty()) return;
+  if (keyWaiting()) return;
   terminal_.inputPending(static_cast<int>(seconds * 1000));
 }
 

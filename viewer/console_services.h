@@ -67,6 +67,9 @@ class ConsoleServices {
 
   // Keyboard, sound, clock, memory, shell.
   std::string readKey();  // never waits; "" when no key is waiting
+  // As readKey, for waits that end on any one key press: the rest of a wheel
+  // notch's keys goes with the first.
+  std::string readKeyPress();
   // Puts keys read meanwhile back in front of the waiting ones, in their
   // order, so that the next readKey calls take them again.
   void keepKeys(const std::vector<std::string>& keys);
@@ -74,7 +77,8 @@ class ConsoleServices {
   double secondsSinceMidnight();
   double elapsedSeconds();  // monotonic, for timed waits
   long freeTextMemory() const { return 64000; }  // never varies here (see page drawing's window)
-  void runShell();
+  // Runs the shell; returns why it could not be started, or "" when it could.
+  std::string runShell();
 
   // Mouse, in text cells; the pointer is kept in driver units (kPointerUnitsPerCell).
   int mouseReset();  // the number of buttons, also kept for mouseButtons
@@ -92,14 +96,17 @@ class ConsoleServices {
   void reloadStandardGlyphs();
 
   // Platform helpers for the loops above, so that waiting never spins.
-  // Block until an input event arrives (a key, or with wakeOnPress a button
-  // press, already waiting returns at once), or maxSeconds pass.
+  // Block until an input event arrives (a key, a pointer move, a new
+  // terminal size; a key, or with wakeOnPress a button press, already
+  // waiting returns at once), or maxSeconds pass.
   static constexpr double kNoTimeLimit = -1;
   void waitForInput(double maxSeconds, bool wakeOnPress = true);
   // Pointer motion reports from the terminal, while a field is edited.
   void setMotionTracking(bool on);
   // Wait up to seconds for a key without taking it; it stays for the next readKey.
   void pauseForKey(double seconds);
+  // Whether the terminal changed its size since the last call.
+  bool takeResize();
   // Switch from plain line output to the full screen (first page).
   void enterFullScreen();
   bool fullScreen() const { return fullScreen_; }
@@ -114,6 +121,8 @@ class ConsoleServices {
  private:
   void pump(int timeoutMs);
   void handleEvent(const InputEvent& event);
+  bool keyWaiting() const;
+  void applyPointerMoves();
   void putChar(uint8_t ch);
   void lineFeed();
   void scrollUp();
@@ -127,7 +136,18 @@ class ConsoleServices {
   bool cursorWaiting_ = false;  // text ended in column 80 without a line break
   int foreground_ = 7;
   int background_ = 0;
-  std::deque<std::string> keys_;
+  // Input in the order it came: keys, and the pointer moves between them. A
+  // move takes effect once the keys before it are read, so that what a key
+  // does to the pointer (the field cursor takes it along) never undoes a
+  // move that came after the key.
+  struct QueuedInput {
+    std::string key;  // empty: a pointer move to row, col
+    bool sameNotch = false;
+    int row = 0;
+    int col = 0;
+  };
+  std::deque<QueuedInput> input_;
+  bool resized_ = false;
   int leftPresses_ = 0;
   int rightPresses_ = 0;
   int pointerX_ = 0;

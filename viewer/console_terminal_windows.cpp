@@ -217,25 +217,21 @@ ConsoleTerminal::~ConsoleTerminal() {
   if (fullScreen_ && !left_) leave(last_, last_.rows, 1);
 }
 
+// Plain lines as the Linux build writes them: host text (UTF-8) as its
+// characters, every other byte as its glyph, no raw control bytes; with
+// Windows line ends, to a console as wide characters, else as UTF-8.
 void ConsoleTerminal::writePlain(std::string_view text) {
   HANDLE out = outputHandle();
-  if (isConsole(out)) {
-    std::wstring wide;
-    for (char c : text) {
-      auto redefined = plainGlyphs_.find(static_cast<uint8_t>(c));
-      if (c == '\n') wide += L"\r\n";
-      else if (redefined != plainGlyphs_.end()) wide += static_cast<wchar_t>(redefined->second);
-      else wide += static_cast<wchar_t>(cp437ToUnicode(static_cast<uint8_t>(c)));
-    }
-    DWORD written = 0;
-    WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
-  }
-  // A file or pipe gets UTF-8 lines with Windows line ends, no raw control bytes.
   std::string lines;
   for (char c : plainLineText(text, true, plainGlyphs_)) {
     if (c == '\n') lines += '\r';
     lines += c;
+  }
+  if (isConsole(out)) {
+    std::wstring wide = widen(lines);
+    DWORD written = 0;
+    WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
   }
   writeBytes(out, lines);
 }
@@ -371,7 +367,7 @@ void ConsoleTerminal::draw(const ScreenBuffer& screen, bool whole) {
     std::vector<CHAR_INFO> cells(static_cast<size_t>(rows * cols), blank);
     if (shownRows > 0) pageInto(screen, 1, shownRows, width, cols, cells);
     if (small) {
-      std::string notice = sizeNotice(screen.rows, rows, cols);
+      std::string notice = sizeNotice(noticeRows(screen.rows, rows, cols), rows, cols);
       notice.resize(static_cast<size_t>(cols), ' ');
       for (int c = 0; c < cols; ++c) {
         CHAR_INFO& cell = cells[static_cast<size_t>((rows - 1) * cols + c)];

@@ -37,6 +37,15 @@ void MemoryTerminal::motion(int row, int col) {
   push(InputEvent{InputEvent::Kind::Motion, "", 0, row, col}, std::nullopt);
 }
 
+void MemoryTerminal::motionAt(double seconds, int row, int col) {
+  push(InputEvent{InputEvent::Kind::Motion, "", 0, row, col}, seconds);
+}
+
+void MemoryTerminal::wheel(bool down) {
+  for (const InputEvent& event : eventsForMouse(down ? MouseAction::WheelDown : MouseAction::WheelUp, 10, 40, false))
+    push(event, std::nullopt);
+}
+
 void MemoryTerminal::resize(int rows) {
   push(InputEvent{InputEvent::Kind::Resize, "", 0, rows, 80}, std::nullopt);
 }
@@ -57,7 +66,8 @@ bool MemoryTerminal::headAvailable(int timeoutMs) {
   }
   const Scripted& head = script_.front();
   if (!head.readyAt) {
-    if (timeoutMs == 0) return false;  // typed later: a poll does not see it yet
+    // Typed later: a poll does not see it yet. The rest of a wheel notch comes with its first key.
+    if (timeoutMs == 0 && !head.event.sameNotch) return false;
     return true;
   }
   if (*head.readyAt <= now_) return true;

@@ -27,6 +27,9 @@ class MemoryTerminal : public Terminal {
   void click(int row, int col, int button = 1);
   void clickAt(double seconds, int row, int col, int button = 1);
   void motion(int row, int col);
+  void motionAt(double seconds, int row, int col);
+  // One wheel notch, as the real terminals report it: its keys come together.
+  void wheel(bool down);
   void resize(int rows);
   bool scriptDone() const { return script_.empty(); }
 
@@ -59,6 +62,8 @@ class MemoryTerminal : public Terminal {
   double secondsSinceMidnight() override;
   int availableRows() override { return availableRows_; }
   void runShell() override { ++shellRuns; }
+  std::string shellFailure() override { return shellFailureText; }
+  std::string shellFailureText;  // what runShell reports as its failure
   void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
   int leftCursorRow = 0;
   int leftCursorCol = 0;

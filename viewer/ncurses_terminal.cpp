@@ -62,12 +62,43 @@ void recordResize(int) { g_resized = 1; }
 void recordStop(int) { g_stopAsked = 1; }
 void recordContinue(int) { g_continued = 1; }
 
+int millisecondsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// Input still on its way when the viewer stops reading (the release of the
+// press that ended it, a report the terminal sent before it saw the mouse
+// modes go off, keys typed meanwhile) is read and dropped, so that none of
+// it reaches the shell: until no byte has come for kDrainQuietMs, for
+// kDrainLongestMs at most; then what the terminal still holds is flushed.
+// Called while the terminal does not echo, with the mouse modes off.
+// Async-signal-safe calls only: the crash handler drains too.
+constexpr int kDrainQuietMs = 100;
+constexpr int kDrainLongestMs = 500;
+void discardPendingInput() {
+  if (!isatty(STDIN_FILENO)) return;
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (millisecondsSince(start) < kDrainLongestMs) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    int n = poll(&fd, 1, kDrainQuietMs);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || (fd.revents & POLLIN) == 0) break;
+    char bytes[256];
+    if (read(STDIN_FILENO, bytes, sizeof bytes) <= 0) break;
+  }
+  tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 // A crash still gives the terminal back: async-signal-safe writes only.
 void restoreOnCrash(int signalNumber) {
   if (g_crashResetLength > 0) {
     ssize_t ignored = write(STDOUT_FILENO, g_crashReset, g_crashResetLength);
     (void)ignored;
   }
+  discardPendingInput();
   if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &g_savedModes);
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -330,6 +361,20 @@ void waitForShell(pid_t shell) {
   }
 }
 
+// The error number the shell's process sent when it could not start the
+// shell; 0 when the pipe closed without one (the shell started).
+int shellStartError(int pipeEnd) {
+  int error = 0;
+  size_t got = 0;
+  while (got < sizeof error) {
+    ssize_t n = read(pipeEnd, reinterpret_cast<char*>(&error) + got, sizeof error - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;
+    got += static_cast<size_t>(n);
+  }
+  return error;
+}
+
 double clockSeconds(clockid_t clock) {
   timespec ts{};
   clock_gettime(clock, &ts);
@@ -374,7 +419,7 @@ void NcursesTerminal::enterFullScreen() {
   if (fullScreen_) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
-  setlocale(LC_ALL, "");
+  setlocale(LC_CTYPE, "");  // the character set only: nothing else follows the locale
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   undo_.clear();
   saveTerminalModes();
@@ -457,7 +502,8 @@ void NcursesTerminal::endCurses() {
   int termRows = LINES, termCols = COLS;
   int row = std::clamp(leaveRow_, 1, std::max(1, termRows));
   int col = std::clamp(leaveCol_, 1, std::max(1, termCols));
-  std::string tail = moveTo(row - 1, col - 1) + capabilityOutput("cnorm");
+  std::string tail = blankLastRow(std::clamp(last_.rows, 1, std::max(1, termRows)), termCols);
+  tail += moveTo(row - 1, col - 1) + capabilityOutput("cnorm");
   // A new line, as the PC's command processor starts one before its prompt,
   // so that the shell prompt lands on the blank last row, not on the page.
   if (row < termRows) tail += "\r\n";
@@ -477,6 +523,23 @@ void NcursesTerminal::keepNormalScreen() {
   clearok(curscr, TRUE);
 }
 
+// The screen's last row, where the shell's prompt comes, is blanked in the
+// terminal's own colours (plain attributes, then erase to the end of the
+// line), whatever the status line or a notice left there.
+std::string NcursesTerminal::blankLastRow(int row, int termCols) {
+  std::string erase = capabilityOutput("el");
+  if (erase.empty()) erase.assign(static_cast<size_t>(std::max(0, std::min(termCols, kScreenColumns) - 1)), ' ');
+  return moveTo(row - 1, 0) + capabilityOutput("sgr0") + erase;
+}
+
+// Mouse reports stop, and what is still coming in is dropped, before the
+// terminal echoes again: no report or key reaches whoever reads it next.
+void NcursesTerminal::stopInput() {
+  if (motionOn_) writeMotionMode(false, false);
+  if (mouseOk_ && xtermMouse_) writeOut(kMouseModesOff);
+  discardPendingInput();
+}
+
 void NcursesTerminal::startMouse() {
   mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON4_PRESSED |
                    BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
@@ -485,10 +548,9 @@ void NcursesTerminal::startMouse() {
   const char* kmous = capability("kmous");
   xtermMouse_ = kmous && std::strncmp(kmous, "\033[", 2) == 0;
   curs_set(0);
-  // Reporting stops with ncurses itself; motion reports, ours, stop here.
-  undo_.push_back([this] {
-    if (motionOn_) writeMotionMode(false, false);
-  });
+  // ncurses would stop reporting at endwin, with the terminal's echo already
+  // back on: all reporting stops here, and pending input is dropped first.
+  undo_.push_back([this] { stopInput(); });
 }
 
 void NcursesTerminal::askForEscapeBeforeAlt() {
@@ -736,7 +798,7 @@ char32_t NcursesTerminal::shownGlyph(const ScreenBuffer& screen, const Cell& cel
 void NcursesTerminal::drawSizeNotice(const ScreenBuffer& screen) {
   int termLines = LINES, termCols = COLS;
   if (termLines < 1 || termCols < 1) return;
-  std::string notice = sizeNotice(screen.rows, termLines, termCols);
+  std::string notice = sizeNotice(noticeRows(screen.rows, termLines, termCols), termLines, termCols);
   notice.resize(static_cast<size_t>(termCols), ' ');
   std::vector<cchar_t> cells(notice.size());
   short pair = 0;
@@ -797,15 +859,16 @@ std::optional<InputEvent> NcursesTerminal::readEvent(int timeoutMs) {
     double now = monotonicSeconds();
     int wait = timeoutMs < 0 ? -1 : std::max(0, static_cast<int>((deadline - now) * 1000.0 + 0.999));
     if (decoder_.pending()) {
-      double flushAt = lastByteTime_ + decoder_.pendingWait();
-      int flushIn = std::max(0, static_cast<int>((flushAt - now) * 1000.0 + 0.999));
+      int flushIn = std::max(0, static_cast<int>((decoder_.pendingWait() - quietListened_) * 1000.0 + 0.999));
       wait = wait < 0 ? flushIn : std::min(wait, flushIn);
     }
-    switch (waitForBytes(wait)) {
+    ByteWait got = waitForBytes(wait);
+    quietListened_ += monotonicSeconds() - now;
+    switch (got) {
       case ByteWait::Resized: queueResize(); break;
       case ByteWait::Ready: readBytes(); break;
       case ByteWait::Timeout:
-        if (decoder_.pending() && monotonicSeconds() >= lastByteTime_ + decoder_.pendingWait())
+        if (decoder_.pending() && quietListened_ >= decoder_.pendingWait())
           queueDecoded(decoder_.flush());
         else if (timeoutMs >= 0 && monotonicSeconds() >= deadline && queue_.empty())
           return std::nullopt;
@@ -819,11 +882,9 @@ void NcursesTerminal::readBytes() {
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminateOnSignal(SIGHUP);  // the terminal went away
   if (n <= 0) return;
-  double now = monotonicSeconds();
-  for (ssize_t i = 0; i < n; ++i) {
-    queueDecoded(decoder_.feed(bytes[i], now - lastByteTime_));
-    lastByteTime_ = now;
-  }
+  // The bytes of one read came together; the first came after the time listened.
+  for (ssize_t i = 0; i < n; ++i) queueDecoded(decoder_.feed(bytes[i], i == 0 ? quietListened_ : 0.0));
+  quietListened_ = 0;
 }
 
 void NcursesTerminal::queueResize() {
@@ -927,7 +988,7 @@ int NcursesTerminal::availableRows() {
 // end with endwin, ours by hand. Returns whether motion reports were on.
 bool NcursesTerminal::suspendScreen() {
   bool motion = motionOn_;
-  if (motion) writeMotionMode(false, false);
+  stopInput();  // ncurses turns its own reporting on again when it takes the screen back
   def_prog_mode();
   curs_set(1);
   refresh();
@@ -993,14 +1054,27 @@ void NcursesTerminal::runShell() {
   if (!exitCommands.failure().empty())
     fprintf(stderr, "vuex: cannot write the EXIT command: %s; type exit to return to VUEX\n",
             exitCommands.failure().c_str());
+  // The shell's process says why it could not start the shell through a
+  // pipe that its start closes.
+  int report[2] = {-1, -1};
+  bool reporting = pipe2(report, O_CLOEXEC) == 0;
   pid_t child = fork();
+  int forkError = errno;
   if (child == 0) {
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGPIPE, SIGXFSZ, SIGCONT}) signal(s, SIG_DFL);
     exitCommands.putOnPath();
     execl(shell, shell, static_cast<char*>(nullptr));
-    fprintf(stderr, "vuex: cannot start the shell %s: %s\n", shell, strerror(errno));
+    int error = errno;
+    if (reporting) {
+      ssize_t ignored = write(report[1], &error, sizeof error);
+      (void)ignored;
+    }
     _exit(127);
   }
+  if (reporting) close(report[1]);
+  int startError = child < 0 ? forkError : reporting ? shellStartError(report[0]) : 0;
+  if (reporting) close(report[0]);
+  shellFailure_ = startError != 0 ? "Cannot start the shell " + std::string(shell) + " - " + strerror(startError) : "";
   if (child > 0) {
     waitForShell(child);
     takeTerminalBack();

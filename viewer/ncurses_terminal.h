@@ -38,6 +38,7 @@ class NcursesTerminal : public Terminal {
   double secondsSinceMidnight() override;
   int availableRows() override;
   void runShell() override;
+  std::string shellFailure() override { return shellFailure_; }
   void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) override;
   std::string outputFailure() override;
 
@@ -76,6 +77,8 @@ class NcursesTerminal : public Terminal {
   void takeScreenBack();
   // keepPresses: press reports stay on (while viewing); off before endwin.
   void writeMotionMode(bool on, bool keepPresses);
+  void stopInput();
+  std::string blankLastRow(int row, int termCols);
   void repaintAfterEndwin(const ScreenBuffer& screen);
   int attributesFor(uint8_t attribute, short& pair) const;
   static void restoreAtExit();
@@ -95,11 +98,15 @@ class NcursesTerminal : public Terminal {
   std::vector<std::function<void()>> undo_;  // what leaving runs, last first
   int leaveRow_ = 1, leaveCol_ = 1;           // where leaving puts the cursor
   KeyDecoder decoder_;
-  double lastByteTime_ = 0;      // when the last input byte came
+  // How long the terminal has been listened to, since the last input byte,
+  // with nothing coming: time spent elsewhere (drawing, a slow machine)
+  // does not count, so bytes that came meanwhile still continue a sequence.
+  double quietListened_ = 0;
   std::deque<InputEvent> queue_;
   ScreenBuffer last_;            // the buffer last presented
   bool presentedOnce_ = false;
   int lastLines_ = 0, lastCols_ = 0, lastRows_ = 0;
+  std::string shellFailure_;     // why the last shell could not start
 };
 
 }  // namespace vuex

@@ -132,7 +132,7 @@ std::string waitForKey(ConsoleServices& console, int tenths) {
   double start = console.elapsedSeconds();
   double limit = tenths == 0 ? 6000.0 : tenths / 10.0;
   while (true) {
-    std::string keyText = console.readKey();
+    std::string keyText = console.readKeyPress();  // a wheel notch ends the wait, and scrolls nothing
     if (!keyText.empty()) return keyText;
     if (mouse) {
       auto [left, right] = console.mousePresses();

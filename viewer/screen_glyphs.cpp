@@ -10,6 +10,12 @@ std::string sizeNotice(int neededRows, int termLines, int termCols) {
          "x" + std::to_string(termLines);
 }
 
+int noticeRows(int screenRows, int lines, int cols) {
+  constexpr int kLeastRows = 24;
+  bool belowLeast = lines < kLeastRows || cols < kScreenColumns;
+  return screenRows <= 25 && belowLeast ? kLeastRows : screenRows;
+}
+
 char32_t blockElementFor(const GlyphBitmap& bitmap) {
   // Ink of each quadrant (upper left, upper right, lower left, lower right), 0 to 1.
   std::array<double, 4> ink{};

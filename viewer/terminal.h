@@ -22,6 +22,9 @@ struct InputEvent {
   int button = 0;
   int row = 0;
   int col = 0;
+  // Key: one more key of the wheel notch the key before came from. A wait
+  // for one key press takes a notch's keys as one.
+  bool sameNotch = false;
 };
 
 class Terminal {
@@ -54,6 +57,9 @@ class Terminal {
   virtual int availableRows() = 0;
   // Hand the terminal to an interactive shell and take it back afterwards.
   virtual void runShell() = 0;
+  // Why the last runShell could not start the shell, or empty when it could.
+  // A terminal that cannot tell keeps this default.
+  virtual std::string shellFailure() { return {}; }
   // Restore the terminal's modes, leaving the final screen visible with the
   // cursor at (row, col). Safe to call more than once.
   virtual void leave(const ScreenBuffer& screen, int cursorRow, int cursorCol) = 0;

@@ -298,6 +298,7 @@ std::vector<InputEvent> eventsForMouse(MouseAction action, int row, int col, boo
     for (int i = 0; i < kWheelLines; ++i) {
       InputEvent e;
       e.key = pcKeyText(ext(scanCode));
+      e.sameNotch = i > 0;
       events.push_back(e);
     }
   };

@@ -91,7 +91,8 @@ std::optional<int> altKeyFor(char32_t character);
 enum class MouseAction { LeftPress, RightPress, WheelUp, WheelDown, Motion, Other };
 constexpr int kWheelLines = 3;
 // Events for one report at (row, col), both from 1. Motion gives an event
-// only while motion reports are on; a wheel step gives kWheelLines keys.
+// only while motion reports are on; a wheel step gives kWheelLines keys, all
+// but the first marked as of the same notch.
 std::vector<InputEvent> eventsForMouse(MouseAction action, int row, int col, bool motionReports);
 
 }  // namespace vuex

@@ -35,8 +35,14 @@ long distance(uint32_t a, uint32_t b) {
 
 int nearestEntry(uint32_t rgb) {
   int best = 16;
-  for (int n = 17; n < 256; ++n)
-    if (distance(paletteEntry(n), rgb) < distance(paletteEntry(best), rgb)) best = n;
+  long bestDistance = distance(paletteEntry(best), rgb);
+  for (int n = 17; n < 256; ++n) {
+    long d = distance(paletteEntry(n), rgb);
+    if (d < bestDistance) {
+      best = n;
+      bestDistance = d;
+    }
+  }
   return best;
 }
 

@@ -27,6 +27,8 @@ e2e_init() {
   tm set -sg escape-time 10
   tm set -g set-clipboard on
   tm set -g remain-on-exit off
+  # Every bell a pane rings is counted (see bells).
+  tm set-hook -g alert-bell "run-shell 'echo bell >> $E2E_DIR/bells'"
 }
 
 # fail MESSAGE: print the message and the current screen, end the test.
@@ -50,7 +52,7 @@ start_pane() {
   local cols=$1 rows=$2
   shift 2
   tm kill-session -t "$E2E_PANE" 2>/dev/null || true
-  rm -f "$E2E_DIR/status" "$E2E_DIR/stty" "$E2E_DIR/pid"
+  rm -f "$E2E_DIR/status" "$E2E_DIR/stty" "$E2E_DIR/pid" "$E2E_DIR/bells"
   cat >"$E2E_DIR/run.sh" <<'EOF'
 #!/bin/sh
 dir=$(dirname "$0")
@@ -104,11 +106,33 @@ wait_for_text() { wait_until "text '$1'" "${2:-10}" _screen_has "$1"; }
 # wait_for_row N REGEX [SECONDS]: row N matches the extended regular expression.
 wait_for_row() { wait_until "row $1 to match '$2'" "${3:-10}" _row_matches "$1" "$2"; }
 wait_for_file() { wait_until "file $1" "${2:-10}" _file_exists "$1"; }
+# wait_for_rows N REGEX N REGEX ...: every row given matches its regex at once
+# (after a resize the terminal may show the old rows moved for a while).
+_rows_match() {
+  while [ $# -ge 2 ]; do _row_matches "$1" "$2" || return 1; shift 2; done
+}
+wait_for_rows() { wait_until "rows $* to match" 10 _rows_match "$@"; }
 
 # exit_status: waits for the command to end and prints its status.
 exit_status() {
   wait_for_file status "${1:-10}"
   cat "$E2E_DIR/status"
+}
+
+# How many bells the current pane has rung. tmux counts them a little
+# later than they come: wait for a count with wait_for_bells.
+bells() { if [ -f "$E2E_DIR/bells" ]; then wc -l <"$E2E_DIR/bells"; else echo 0; fi; }
+_bells_are() { [ "$(bells)" -eq "$1" ]; }
+wait_for_bells() { wait_until "$1 bell(s)" "${2:-10}" _bells_are "$1"; }
+
+# The colour codes (SGR 30-38, 40-48, 90-97, 100-107) that row N holds as
+# tmux shows it; nothing for a row in the terminal's own colours.
+row_color_codes() {
+  screen_colors | sed -n "${1}p" | grep -oE $'\e\\[[0-9;]*m' | sed -E $'s/^\e\\[//; s/m$//' | tr ';' '\n' |
+    grep -xE '3[0-8]|4[0-8]|9[0-7]|10[0-7]' || true
+}
+expect_plain_row() {  # expect_plain_row N MESSAGE
+  [ -z "$(row_color_codes "$1")" ] || fail "$2 (row $1 has colours: $(screen_colors | sed -n "${1}p" | cat -v))"
 }
 
 expect_row() {  # expect_row N REGEX MESSAGE
@@ -117,6 +141,24 @@ expect_row() {  # expect_row N REGEX MESSAGE
 
 expect_eq() {  # expect_eq ACTUAL EXPECTED MESSAGE
   [ "$1" = "$2" ] || fail "$3 (got '$1', expected '$2')"
+}
+
+# mouse_reports_off: waits, polling without pause, until the pane's program
+# has switched mouse reporting off, so that a report sent next is one the
+# terminal had sent just before it saw the switch.
+mouse_reports_off() {
+  local deadline=$(($(date +%s) + 10))
+  until [ "$(pane_format '#{mouse_any_flag}#{mouse_standard_flag}#{mouse_button_flag}')" = 000 ]; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "mouse reporting stayed on"
+  done
+}
+# expect_no_mouse_garbage PROMPT: no mouse report, nor its echo, on the
+# screen from the shell's prompt (the first row holding that text) on.
+expect_no_mouse_garbage() {
+  local shown
+  shown=$(screen | sed -n "\|$1|,\$p")
+  [ -n "$shown" ] || fail "no prompt '$1' on the screen"
+  if echo "$shown" | grep -qE '\^\[|\[<[0-9]|\[M'; then fail "a mouse report reached the shell: $shown"; fi
 }
 
 # The terminal modes after the program: canonical input and echo back on.

@@ -42,20 +42,22 @@ send Down; at 22
 press 0 44 1; release 0 44 1; at 2             # [PgUp]
 pass "legend clicks and the wheel"
 
+# A wheel notch on the help screen only dismisses it: the page does not scroll.
+send F1; wait_for_text "Press a key to return to document"
+press 65 40 12; at 2
+send Down; at 3
+send F1; wait_for_text "Press a key to return to document"
+press 64 40 12; at 3
+send Up; at 2
+pass "a wheel notch dismisses the help screen and scrolls nothing"
+
 # In the go-to-line field the pointer moves the field cursor; a click accepts.
 send G; wait_for_text "Goto which line?"
 expect_eq "$(pane_format '#{mouse_all_flag}')" 1 "motion reports while a field is edited"
-send 1 5 0
+# The digits and the motion to the field's second cell in one burst: the
+# cursor steps of the digits come first, the motion after them.
+send_literal $'150\e[<35;19;25M'
 wait_for_text "Goto which line? 150"
-press 35 19 25                                # motion to the field's second cell
-# Under a sanitizer build a motion report was once not seen; one more report
-# of the same cell moves the cursor to the same place, so the check stays exact.
-_cursor_after_motion() {
-  local deadline=$(($(date +%s) + 4))
-  while [ "$(date +%s)" -lt "$deadline" ]; do _field_cursor_on_5 && return 0; sleep 0.05; done
-  return 1
-}
-_cursor_after_motion || press 35 19 25
 wait_until "the field cursor on column 19" 10 _field_cursor_on_5
 send 9                                        # overwrites the 5: "190"
 press 0 30 25; release 0 30 25
@@ -64,10 +66,20 @@ expect_eq "$(pane_format '#{mouse_all_flag} #{mouse_standard_flag}')" "0 1" "mot
 press 0 44 1; release 0 44 1; at 170
 pass "pointer motion and click in a prompt field, presses afterwards"
 
-press 2 10 10; release 2 10 10
+# The release of the right press comes as the viewer switches reporting off:
+# it is read and dropped, and never reaches the shell.
+press 2 10 10
+mouse_reports_off
+release 2 10 10
 expect_eq "$(exit_status)" 0 "a right press leaves with status 0"
+wait_for_text "PROMPT>"
+send_literal "typed"
+wait_for_text "typed"
+expect_no_mouse_garbage "PROMPT>"
+expect_row 25 '^PROMPT> typed$' "what is typed after leaving goes to the shell's prompt"
+expect_plain_row 25 "the status row is blanked in the terminal's own colours after a right press"
 expect_modes_restored
 expect_sane_stty
-pass "right press leaves, mouse reporting off"
+pass "right press leaves, mouse reporting off, its release never reaches the shell"
 
 echo "mouse_test: all passed"

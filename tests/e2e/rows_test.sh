@@ -37,7 +37,21 @@ for r in 26 40 50; do expect_row $r '^$' "row $r is blank after going back to 25
 send Escape
 expect_eq "$(exit_status)" 0 "exit status"
 expect_row 25 '^PROMPT>' "the prompt starts on row 25 after 25 rows"
+expect_plain_row 25 "row 25 in the terminal's own colours after leaving"
 pass "50 rows and the logo glyphs"
+
+# Leaving at 50 rows blanks row 50 in the terminal's own colours; the page above stays.
+start_pane 80 50 "$E2E_DIR/rows"
+wait_for_row 25 '^==Rows'
+send M-e
+wait_for_row 50 '^==Rows'
+send Escape
+expect_eq "$(exit_status)" 0 "exit status"
+wait_for_text "PROMPT>"
+expect_row 49 '^Line 48$' "the last text line stays after leaving at 50 rows"
+expect_row 50 '^PROMPT> *$' "the prompt starts on the blanked row 50"
+expect_plain_row 50 "row 50 in the terminal's own colours after leaving"
+pass "leaving at 50 rows"
 
 # 43 rows: EGA height only; leaving at 43 rows blanks row 43 and puts the prompt there.
 start_pane 80 45 "$E2E_DIR/rows"
@@ -51,6 +65,7 @@ expect_eq "$(exit_status)" 0 "exit status"
 wait_for_text "PROMPT>"
 expect_row 42 '^Line 41$' "the last text line stays after leaving"
 expect_row 43 '^PROMPT> *$' "the prompt starts on the blanked row 43 after 43 rows"
+expect_plain_row 43 "row 43 in the terminal's own colours after leaving"
 pass "43 rows"
 
 # Too short for more than 25: Alt-E stays at 25 rows.
@@ -59,8 +74,9 @@ wait_for_row 25 '^==Rows'
 send M-e Down
 wait_for_row 25 '^==Rows.*Line +2:'
 expect_row 26 '^$' "no taller screen on a 30-row terminal"
+wait_for_bells 1
 send Escape
 expect_eq "$(exit_status)" 0 "exit status"
-pass "Alt-E on a 30-row terminal keeps 25 rows"
+pass "Alt-E on a 30-row terminal keeps 25 rows, with a beep"
 
 echo "rows_test: all passed"

@@ -19,8 +19,13 @@ wait_for_row 25 '^==VUEX manual'
 send NPage
 wait_for_row 25 'Line +21:'
 send M-j
+# A mouse release the terminal sent just before it saw reporting go off is
+# dropped: the shell never reads it.
+mouse_reports_off
+send_literal $'\e[<0;10;10m'
 wait_for_text "Type EXIT to return to VUEX"
 wait_for_text 'SHELL$'
+expect_no_mouse_garbage "Type EXIT to return to VUEX"
 expect_eq "$(pane_format '#{cursor_flag} #{mouse_any_flag} #{keypad_cursor_flag}')" "1 0 0" "the shell gets a visible cursor, no mouse reports, normal keypad"
 send 'stty -a > shell-stty' Enter
 wait_for_file shell-stty
@@ -116,15 +121,20 @@ expect_eq "$(exit_status)" 0 "exit status after the shell under a file size limi
 ls -d "$E2E_DIR"/vuex-exit.* >/dev/null 2>&1 && fail "the EXIT helper directory was left behind"
 pass "a file size limit: the EXIT scripts fail with a word, the viewer lives on"
 
+# A shell that cannot start: why, on the status row over the page, until a
+# key (which does nothing else); then the page and its keys as before.
 start_pane 80 25 env SHELL=/nonexistent/shell "$program"
 wait_for_row 25 '^==VUEX manual'
 send M-j
-wait_for_row 1 '^== \[F1=Help\]'
-wait_for_row 25 '^==VUEX manual'
+wait_for_rows 1 '^== \[F1=Help\]' 25 '^Cannot start the shell /nonexistent/shell - No such file or directory *$'
+wait_for_bells 1
+send Space
+wait_for_row 25 '^==VUEX manual.*Line +1:'
 send Down
 wait_for_row 25 'Line +2:'
+expect_eq "$(bells)" 1 "the message's beep only: the key that ended it did nothing else"
 send Escape
 expect_eq "$(exit_status)" 0 "exit status after a shell that could not start"
-pass "a shell that cannot start leaves the viewer running"
+pass "a shell that cannot start says why until a key, and the viewer runs on"
 
 echo "shell_test: all passed"

@@ -41,22 +41,30 @@ wait_until "row 23 in the marked colours" 10 sh -c "tmux -L '$E2E_SOCKET' captur
 screen_colors | sed -n 2p | grep -qF $'\e[48;5;248m' || fail "row 2 not marked: $(screen_colors | sed -n 2p | cat -v)"
 send G; wait_for_row 24 '^Goto which line\?'
 send 50 Enter; wait_for_row 24 "$(top_is 50)"
+expect_eq "$(bells)" 0 "no bell before Alt-E"
 send M-e Down; wait_for_row 24 "$(top_is 51)"
 expect_row 23 '^line 72$' "Alt-E without more rows keeps the 24-row layout"
-pass "80x24: page, End, marking, a prompt, Alt-E"
+wait_for_bells 1
+pass "80x24: page, End, marking, a prompt, Alt-E with a beep"
 
+# Resized at run time: the 25-row layout on a taller pane, 50 rows from
+# there, and back with Alt-E to the layout of the pane's height; 24 rows again.
 tm resize-window -t "$E2E_PANE" -x 80 -y 50
+wait_for_rows 1 '^== \[F1=Help\]' 24 '^line 73$' 25 "$(top_is 51)"
 send M-e; wait_for_row 50 "$(top_is 51)"
-send M-e; wait_for_row 24 "$(top_is 51)"
-expect_row 23 '^line 72$' "Alt-E goes back to the start height of 24 rows"
+send M-e; wait_for_row 25 "$(top_is 51)"
+expect_row 26 '^$' "back from 50 rows to the 25 rows of the pane's height"
 tm resize-window -t "$E2E_PANE" -x 80 -y 24
-wait_for_row 24 "$(top_is 51)"
+wait_for_rows 1 '^== \[F1=Help\]' 23 '^line 72$' 24 "$(top_is 51)"
+screen | grep -q "VUEX needs" && fail "the size notice shows after the pane went back to 24 rows"
+expect_eq "$(bells)" 1 "no bell for Alt-E where taller screens fit"
 send Escape
 expect_eq "$(exit_status)" 0 "exit status on 24 rows"
 wait_for_text "PROMPT>"
 expect_row 23 '^line 72$' "the last text line stays after leaving"
 expect_row 24 '^PROMPT> *$' "the prompt starts on the blanked last row"
-pass "Alt-E back to 24 rows, leaving on 24 rows"
+expect_plain_row 24 "the last row in the terminal's own colours after leaving on 24 rows"
+pass "resizes at run time, Alt-E back, leaving on 24 rows"
 
 # ---- keys without a command: consumed whole, a beep, the viewer keeps going --
 start_pane 80 25 "$program"

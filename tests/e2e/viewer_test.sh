@@ -79,6 +79,7 @@ wait_for_text "PROMPT>"
 after=$(screen)
 expect_eq "$(echo "$after" | sed -n 1,24p)" "$(echo "$before" | sed -n 1,24p)" "rows 1-24 of the last page stay on the terminal"
 expect_row 25 "^PROMPT> *$" "the shell prompt starts on the blanked status row"
+expect_plain_row 25 "the status row is blanked in the terminal's own colours"
 expect_sane_stty
 expect_modes_restored
 pass "Esc leaves with status 0, last page visible, prompt on row 25, terminal sane"
@@ -97,6 +98,7 @@ for sig in TERM HUP INT QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR IO STKFLT \
   expect_eq "$code" "$((128 + $(kill -l "$sig")))" "exit status after SIG$sig"
   wait_for_text "PROMPT>"
   expect_eq "$(screen | sed -n 2,24p)" "$page" "the page stays visible after SIG$sig"
+  expect_plain_row 25 "the status row is blanked in the terminal's own colours after SIG$sig"
   expect_sane_stty
   expect_modes_restored
   pass "SIG$sig restores the terminal (status $code)"
@@ -164,23 +166,39 @@ done
 
 # ---- too small, then big enough ---------------------------------------------
 start_pane 40 10 "$program"
-wait_for_row 10 '^VUEX needs 80x25; this terminal is 40x10$'
+wait_for_row 10 '^VUEX needs 80x24; this terminal is 40x10$'
 expect_row 1 '^== \[F1=Help\] \[Esc\] \[Alt-M\] \[Alt-B\] \[Alt-$' "the first 40 columns of the legend"
 [ "$(screen | wc -l)" -eq 10 ] || fail "the small pane shows more than its 10 rows"
 send NPage
-wait_for_row 10 '^VUEX needs 80x25; this terminal is 40x10$'
+wait_for_row 10 '^VUEX needs 80x24; this terminal is 40x10$'
 tm resize-window -t "$E2E_PANE" -x 80 -y 25
 wait_for_row 25 "$(status_re 21)"
 expect_row 1 "$legend_mouse" "the legend comes back when the terminal grows"
 screen | grep -q "VUEX needs" && fail "the size notice stays after the terminal grew"
 tm resize-window -t "$E2E_PANE" -x 79 -y 24
-wait_for_row 24 '^VUEX needs 80x25; this terminal is 79x24$'
+wait_for_row 24 '^VUEX needs 80x24; this terminal is 79x24$'
+tm resize-window -t "$E2E_PANE" -x 80 -y 23
+wait_for_row 23 '^VUEX needs 80x24; this terminal is 80x23$'
 tm resize-window -t "$E2E_PANE" -x 80 -y 25
 wait_for_row 25 "$(status_re 21)"
+pass "small terminal notice and full view after growing"
+
+# 25 rows, then 24 at run time: the 24-row layout (22 lines, the status on
+# row 24) goes on working; 25 rows again: 23 lines.
+tm resize-window -t "$E2E_PANE" -x 80 -y 24
+wait_for_rows 1 "$legend_mouse" 24 "$(status_re 21)"
+screen | grep -q "VUEX needs" && fail "the size notice shows on 80x24"
+send Down; wait_for_row 24 "$(status_re 22)"
+line23=$(row 23)
+tm resize-window -t "$E2E_PANE" -x 80 -y 25
+wait_for_rows 1 "$legend_mouse" 25 "$(status_re 22)"
+expect_eq "$(row 23)" "$line23" "row 23 keeps its line when the 25-row layout comes back"
+row 24 | grep -qE "$(status_re 22)" && fail "the status line stays on row 24 after growing to 25 rows"
+send Up; wait_for_row 25 "$(status_re 21)"
 send Escape
 expect_eq "$(exit_status)" 0 "exit status after Esc in a resized pane"
 expect_sane_stty
-pass "small terminal notice and full view after growing"
+pass "25 rows to 24 and back at run time"
 
 # ---- a terminal without mouse support gets the plain legend ------------------
 start_pane 80 25 env TERM=vt100 "$program"

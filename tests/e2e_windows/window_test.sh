@@ -134,7 +134,7 @@ _small_notice() {
   size=$(window_size)
   rows=${size#*x}
   [ "$(sed -n 1p "$E2E_DIR/cells" | awk '{print $4}')" = "$size" ] &&
-    cell_row "$rows" | grep -qE "^VUEX needs 80x25; this terminal is $size *$"
+    cell_row "$rows" | grep -qE "^VUEX needs 80x24; this terminal is $size *$"
 }
 drag_corner -260 -200
 wait_until "the size notice in a smaller window" 30 _small_notice
