@@ -4,12 +4,13 @@
 # Behind a platform seam each platform has a file of its own: name.cpp for
 # POSIX, name_windows.cpp for Windows, and name_common.cpp for what both
 # share. These headers have one implementation per platform:
+#   compat/host_calls.h        host_calls_linux.cpp (POSIX hosts only)
+#   compat/last_byte.h         last_byte_linux.cpp, last_byte.cpp (the portable form)
 #   document/file_services.h   file_services.cpp, file_services_windows.cpp (+ _common)
 #   document/host_file.h       host_file.cpp, host_file_windows.cpp
 #   viewer/cp437.h (the locale) cp437_locale.cpp, cp437_locale_windows.cpp
 #   viewer/host_terminal.h     host_terminal.cpp (the ncurses terminal), host_terminal_windows.cpp
 #   output/destination_platform.h  destination.cpp, destination_windows.cpp (+ destination_common.cpp)
-#   output/last_byte.h         last_byte.cpp, last_byte_windows.cpp
 #   tools/pack_files.h         pack_files.cpp, pack_files_windows.cpp
 #   tools/atomic_file.h        atomic_file.cpp, atomic_file_windows.cpp (+ _common)
 #   tools/character_sets.h     character_sets.cpp, character_sets_windows.cpp
@@ -43,8 +44,16 @@ set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_terminal.cpp)
 set(VUEX_OUTPUT_SOURCES
     output/RINSTR.cpp output/copy_print.cpp output/destination_common.cpp output/printer_control.cpp
     output/text_search.cpp)
-set(VUEX_OUTPUT_POSIX output/destination.cpp output/last_byte.cpp output/replacement_file.cpp)
-set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/last_byte_windows.cpp output/print_spooler_windows.cpp)
+set(VUEX_OUTPUT_POSIX output/destination.cpp output/replacement_file.cpp)
+set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/print_spooler_windows.cpp)
+
+# The calls a host makes in a way of its own, as tmux's compat/ has them:
+# name_linux.cpp is Linux's form, name.cpp the portable one. The POSIX list
+# is Linux's (/proc, pipe2, O_TMPFILE, renameat2, memrchr); a BSD or macOS
+# port lists files of its own for compat/host_calls.h, and compat/last_byte.cpp
+# where the C library has no memrchr. They go into vuex_core.
+set(VUEX_COMPAT_POSIX compat/host_calls_linux.cpp compat/last_byte_linux.cpp)
+set(VUEX_COMPAT_WINDOWS compat/last_byte.cpp)
 
 set(VUEX_PACK_SOURCES
     tools/atomic_file_common.cpp tools/encoding_hint.cpp tools/input_file.cpp tools/pack_build.cpp
@@ -69,7 +78,7 @@ set(VUEX_PACK_WINDOWS tools/atomic_file_windows.cpp tools/character_sets_windows
 function(vuex_add_libraries platform)
   add_library(vuex_core STATIC
               ${VUEX_APP_SOURCES}
-              ${VUEX_DOCUMENT_SOURCES} ${VUEX_DOCUMENT_${platform}}
+              ${VUEX_DOCUMENT_SOURCES} ${VUEX_DOCUMENT_${platform}} ${VUEX_COMPAT_${platform}}
               ${VUEX_VIEWER_SOURCES} ${VUEX_VIEWER_${platform}}
               ${VUEX_OUTPUT_SOURCES} ${VUEX_OUTPUT_${platform}})
   add_library(pack STATIC ${VUEX_PACK_SOURCES} ${VUEX_PACK_${platform}})

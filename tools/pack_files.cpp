@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "compat/host_calls.h"
 #include "tools/pack_error.h"
 
 namespace vuex::pack {
@@ -21,11 +22,7 @@ namespace {
 std::string systemError() { return std::strerror(errno); }
 }  // namespace
 
-std::string runningProgramPath() {
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : self.string();
-}
+std::string runningProgramPath() { return host::runningProgramPath(); }
 
 std::vector<std::string> commandArguments(int argc, char** argv) { return {argv, argv + argc}; }
 
