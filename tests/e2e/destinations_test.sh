@@ -13,12 +13,10 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-bin=${1:?usage: destinations_test.sh BIN_DIR}
-e2e_init
+e2e_setup "$@"
 
 seq 1 50 | sed 's/^/printed line /' >"$E2E_DIR/doc.txt"
-"$bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/doc" --title "Printing" --date "12/20/26" >/dev/null ||
-  fail "vuex-pack build failed"
+build_document doc Printing 12/20/26
 
 # An lp that reads nothing and never ends, found on PATH.
 mkdir -p "$E2E_DIR/spool"

@@ -9,13 +9,9 @@
 
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../e2e/lib.sh"
+. "$here/lib.sh"
 
-linux_bin=${1:?usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-windows_bin=${2:?usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-command -v wine >/dev/null || fail "wine is not installed"
-export WINEDEBUG=-all
-e2e_init
+windows_e2e_setup "$@"
 
 folder="Grüße 日本"
 mkdir -p "$E2E_DIR/$folder"
