@@ -15,7 +15,7 @@
 #include "app/program.h"
 #include "app/program_start.h"
 #ifndef _WIN32
-#include "tests/other_user.h"  // POSIX owners
+#include "tests/fixtures/other_user.h"  // POSIX owners
 #endif
 #include "viewer/memory_terminal.h"
 
