@@ -4,9 +4,7 @@
 # marked lines compared byte for byte with the document.
 # Usage: commands_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "$@"
 

@@ -3,9 +3,7 @@
 # C1 bytes 128-159, mode switches) shows their glyphs and changes nothing in the terminal.
 # Usage: hostile_text_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "$@"
 

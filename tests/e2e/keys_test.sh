@@ -4,9 +4,7 @@
 # Tab/Shift-Tab, function keys, Alt letters, a prompt lone Esc.
 # Usage: keys_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "$@"
 

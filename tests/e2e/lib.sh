@@ -1,7 +1,7 @@
 # Shared helpers for the end-to-end tests: a private tmux server, a pane running
 # one command, keys in, screens out, waits with deadlines, exit status capture.
-# Source it, then call e2e_setup (or e2e_init where the test finds its own
-# programs). Every helper fails the test loudly.
+# Source it (it turns on set -u), then call e2e_setup, or e2e_init where the
+# test finds its own programs. Every helper fails the test loudly.
 
 set -u
 

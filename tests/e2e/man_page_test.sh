@@ -4,9 +4,7 @@
 # the C library's transliteration of the rendered text.
 # Usage: man_page_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 command -v man >/dev/null || { echo "FAIL: man is not installed (.ci/install-deps installs man-db)" >&2; exit 1; }
 command -v iconv >/dev/null || { echo "FAIL: iconv is not installed" >&2; exit 1; }

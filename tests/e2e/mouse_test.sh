@@ -4,9 +4,7 @@
 # presses still reported afterwards, a right press that leaves.
 # Usage: mouse_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "$@"
 

@@ -6,9 +6,7 @@
 # keep the VGA values.
 # Usage: palette_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "$@"
 

@@ -3,9 +3,7 @@
 # and the logo glyphs, loaded on 50-row terminals, shown as block elements.
 # Usage: rows_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "$@"
 

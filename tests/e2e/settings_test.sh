@@ -8,9 +8,7 @@
 # first command, Esc then ends the viewer.
 # Usage: settings_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "$@"
 

@@ -5,9 +5,7 @@
 # be written, leave the viewer running.
 # Usage: shell_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "${1-}" vuexdoc
 program="$bin/vuexdoc"

@@ -5,9 +5,7 @@
 # padding-free output on leaving.
 # Usage: terminal_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "$@"
 

@@ -4,9 +4,7 @@
 # growing again.
 # Usage: viewer_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 e2e_setup "${1-}" vuexdoc
 program="$bin/vuexdoc"

@@ -5,7 +5,6 @@
 # go-to, marking, Alt-E, a copy to a file and its bytes, Esc).
 # Usage: console_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
-set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 

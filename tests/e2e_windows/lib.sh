@@ -1,6 +1,6 @@
 # Shared helpers for the Windows end-to-end tests: those of tests/e2e/lib.sh,
 # the two build folders the tests take, and the Windows programs they bind.
-# Source it, then call windows_e2e_setup.
+# Source it (it turns on set -u), then call windows_e2e_setup.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 

@@ -5,9 +5,7 @@
 # wheel, and a right press that leaves.
 # Usage: mouse_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 windows_e2e_setup "$@"
 

@@ -11,9 +11,7 @@
 # the cursor on the page's blanked last row.
 # Usage: window_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
 windows_e2e_setup "${1-}" "${2-}" wine Xvfb xdotool
 
