@@ -54,6 +54,13 @@ build_document() {
     --title "$title" --date "$date" "$@" >/dev/null || fail "vuex-pack build failed"
 }
 
+# numbered_lines FORMAT FIRST LAST: a document's lines, FORMAT (a printf
+# format with one %d) for each number from FIRST to LAST.
+numbered_lines() {
+  local i
+  for i in $(seq "$2" "$3"); do printf -- "$1\n" "$i"; done
+}
+
 # fail MESSAGE: print the message and the current screen, end the test.
 fail() {
   echo "FAIL: $*" >&2

@@ -8,7 +8,7 @@
 
 e2e_setup "$@"
 
-for i in $(seq 1 200); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/mouse.txt"
+numbered_lines 'Line %d' 1 200 >"$E2E_DIR/mouse.txt"
 build_document mouse Mouse 01/01/26
 
 # The field cursor shows as the cell in swapped colours: the "5" of "150".

@@ -10,7 +10,7 @@
 
 e2e_setup "$@"
 
-for i in $(seq 1 60); do printf 'line %d\n' "$i"; done >"$E2E_DIR/colours.txt"
+numbered_lines 'line %d' 1 60 >"$E2E_DIR/colours.txt"
 build_document colours Colours 01/01/26
 program="$E2E_DIR/colours"
 

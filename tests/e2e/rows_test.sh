@@ -10,7 +10,7 @@ e2e_setup "$@"
 # Codes 221, 222 and 224 are the ones the standard emblem redefines.
 {
   printf 'logo \335\336\340 end\n'
-  for i in $(seq 2 120); do printf 'Line %d\n' "$i"; done
+  numbered_lines 'Line %d' 2 120
 } >"$E2E_DIR/rows.txt"
 build_document rows Rows 01/01/26 --encoding cp437
 blocks='[ █▀▄▌▐▖▗▘▙▚▛▜▝▞▟░▒▓]'

@@ -12,7 +12,7 @@ e2e_setup "$@"
 # Line 1 holds double and single box pieces, a full block and a shade (code page 437).
 {
   printf 'box \311\315\273\263\333\261 end\n'
-  for i in $(seq 2 100); do printf 'line %d\n' "$i"; done
+  numbered_lines 'line %d' 2 100
 } >"$E2E_DIR/term.txt"
 build_document term Term 01/01/26 --encoding cp437
 program="$E2E_DIR/term"

@@ -10,7 +10,7 @@
 
 windows_e2e_setup "$@"
 
-for i in $(seq 1 50); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/doc.txt"
+numbered_lines 'Line %d' 1 50 >"$E2E_DIR/doc.txt"
 build_windows_program doc.txt DOC.EXE Exits 01/01/26
 
 at() { wait_for_row 25 "Line +$1: +50 Col" 20; }

@@ -9,7 +9,7 @@
 
 windows_e2e_setup "$@"
 
-for i in $(seq 1 200); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/mouse.txt"
+numbered_lines 'Line %d' 1 200 >"$E2E_DIR/mouse.txt"
 build_windows_program mouse.txt MOUSE.EXE Mouse 01/01/26
 
 # mouse LINE...: records for the feeder, written whole before it reads them.

@@ -23,7 +23,7 @@ stop_display() {
 }
 trap stop_display EXIT
 
-for i in $(seq 1 200); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/doc.txt"
+numbered_lines 'Line %d' 1 200 >"$E2E_DIR/doc.txt"
 build_windows_program doc.txt DOC.EXE Window 01/01/26
 
 # An Xvfb on a display number it picks itself.
