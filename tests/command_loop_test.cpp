@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/golden_screen.h"
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/viewer_fixture.h"
 #include "viewer/command_loop.h"
 
 namespace vuex {

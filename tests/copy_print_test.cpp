@@ -22,8 +22,8 @@
 #include "document/dos_names.h"
 #include "document/fatal_error.h"
 #include "output/destination.h"
-#include "tests/other_user.h"
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/other_user.h"
+#include "tests/fixtures/viewer_fixture.h"
 #include "viewer/command_loop.h"
 
 namespace fs = std::filesystem;

@@ -18,7 +18,7 @@
 #include "document/fatal_error.h"
 #include "tests/fixtures/golden_screen.h"
 #include "tests/fixtures/program_files.h"
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/viewer_fixture.h"
 #include "tools/pack.h"
 #include "viewer/command_loop.h"
 #include "viewer/cp437.h"

@@ -1,7 +1,7 @@
 // The field editor and the timed key wait.
 #include <gtest/gtest.h>
 
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/viewer_fixture.h"
 #include "viewer/command_loop.h"
 #include "viewer/prompt_line.h"
 

@@ -16,7 +16,7 @@
 #include "app/program.h"
 #include "app/program_start.h"
 #include "tests/fixtures/program_files.h"
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/viewer_fixture.h"
 #include "viewer/command_loop.h"
 #include "viewer/memory_terminal.h"
 #include "viewer/page_drawing.h"
