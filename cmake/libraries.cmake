@@ -39,7 +39,9 @@ set(VUEX_VIEWER_POSIX viewer/cp437_locale.cpp)
 set(VUEX_VIEWER_WINDOWS
     viewer/console_terminal_windows.cpp viewer/cp437_locale_windows.cpp viewer/host_terminal_windows.cpp)
 # The POSIX terminal is a library of its own, so that only the programs link ncursesw.
-set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_terminal.cpp)
+set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_drawing.cpp viewer/ncurses_input.cpp
+                        viewer/ncurses_terminal.cpp viewer/posix_shell.cpp viewer/posix_signals.cpp
+                        viewer/terminal_sequences.cpp)
 
 set(VUEX_OUTPUT_SOURCES
     output/RINSTR.cpp output/copy_print.cpp output/destination_common.cpp output/printer_control.cpp

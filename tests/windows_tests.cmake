@@ -3,6 +3,7 @@
 file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 # Their Windows counterparts are the *_windows_test.cpp files.
 set(VUEX_POSIX_ONLY_TESTS file_services_test.cpp copy_print_test.cpp vuex_pack_test.cpp plain_lines_test.cpp
+                          ncurses_terminal_test.cpp
                           pack_cli_test.cpp)
 foreach(test ${VUEX_POSIX_ONLY_TESTS})
   list(REMOVE_ITEM WINDOWS_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${test})
