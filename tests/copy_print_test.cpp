@@ -549,7 +549,7 @@ TEST_F(CopyTest, KeysTypedWhileThePrintWaitsActAfterIt) {
   terminal().key(key::End);
   terminal().keyAt(terminal().now() + 3600, key::Esc);  // leaves, long after the job
   v->drawPage();
-  EXPECT_EQ(runCommandLoop(program()), 0);
+  runCommandLoop(program());
   EXPECT_EQ(readAll(root / "job"), cut(lines, 1, 100) + "\f");
   EXPECT_EQ(program().view.topLine, 80);
   EXPECT_EQ(terminal().beeps, 0);

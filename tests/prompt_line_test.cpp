@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/viewer_fixture.h"
-#include "viewer/command_loop.h"
+#include "viewer/pc_keys.h"
 #include "viewer/prompt_line.h"
 
 namespace vuex {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "document/text_utilities.h"
-#include "viewer/command_loop.h"
 #include "viewer/page_drawing.h"
+#include "viewer/pc_keys.h"
 
 namespace vuex {
 

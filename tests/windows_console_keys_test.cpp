@@ -1,7 +1,7 @@
 // Console key and mouse records (as the Windows console delivers them) to PC
 // keys and presses: one table of virtual keys, the modifiers, and the
 // characters that some consoles leave out.
-#include "viewer/console_keys.h"
+#include "viewer/windows_console_keys.h"
 
 #include <gtest/gtest.h>
 
