@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/key_texts.h"
+
 namespace vuex {
 namespace {
 
-std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-
-std::string textOf(std::optional<int> command) { return command ? pcKeyText(*command) : std::string("<none>"); }
+using testing::extended;
+using testing::textOf;
 
 TEST(PcKeys, PcKeyTextOfCharactersAndExtendedKeys) {
   EXPECT_EQ(pcKeyText('x'), "x");

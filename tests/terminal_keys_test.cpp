@@ -5,15 +5,15 @@
 #include <set>
 #include <string>
 
+#include "tests/fixtures/key_texts.h"
 #include "viewer/ncurses_terminal.h"
 #include "viewer/terminal_keys.h"
 
 namespace vuex {
 namespace {
 
-std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-
-std::string textOf(std::optional<int> command) { return command ? pcKeyText(*command) : std::string("<none>"); }
+using testing::extended;
+using testing::textOf;
 
 TEST(TerminalKeys, EscapeSequencesOfXtermTmuxRxvtAndConsole) {
   struct Case {

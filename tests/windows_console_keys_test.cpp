@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fixtures/key_texts.h"
 #include "viewer/terminal_keys.h"
 
 namespace vuex {
 namespace {
 
 using namespace console;
-
-std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+using testing::extended;
 
 // The key texts of the events, one after another.
 std::string keysOf(const std::vector<InputEvent>& events) {
