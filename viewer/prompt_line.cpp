@@ -46,8 +46,14 @@ class FieldEditor {
  public:
   FieldEditor(ConsoleServices& console, int startCol, int row, const std::string& initial, int width, int foreground,
               int background)
-      : console_(console), startCol_(startCol), row_(row), width_(width), foreground_(foreground),
-        background_(background), initial_(initial), field_(initial),
+      : console_(console),
+        startCol_(startCol),
+        row_(row),
+        width_(width),
+        foreground_(foreground),
+        background_(background),
+        initial_(initial),
+        field_(initial),
         cursorCol_(startCol + static_cast<int>(std::min<size_t>(initial.size(), width))) {
     field_.resize(width, ' ');
   }

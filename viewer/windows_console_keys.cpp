@@ -16,9 +16,9 @@ struct VirtualKey {
   NamedKey key;
 };
 constexpr VirtualKey kVirtualKeys[] = {
-    {VkHome, NamedKey::Home}, {VkUp, NamedKey::Up},     {VkPrior, NamedKey::PgUp}, {VkLeft, NamedKey::Left},
-    {VkClear, NamedKey::KeypadMiddle}, {VkRight, NamedKey::Right}, {VkEnd, NamedKey::End},
-    {VkDown, NamedKey::Down}, {VkNext, NamedKey::PgDn}, {VkInsert, NamedKey::Ins}, {VkDelete, NamedKey::Del},
+    {VkHome, NamedKey::Home},          {VkUp, NamedKey::Up},       {VkPrior, NamedKey::PgUp}, {VkLeft, NamedKey::Left},
+    {VkClear, NamedKey::KeypadMiddle}, {VkRight, NamedKey::Right}, {VkEnd, NamedKey::End},    {VkDown, NamedKey::Down},
+    {VkNext, NamedKey::PgDn},          {VkInsert, NamedKey::Ins},  {VkDelete, NamedKey::Del},
 };
 
 NamedKey namedKeyOf(int virtualKey) {
@@ -65,7 +65,7 @@ std::optional<KeyValue> keyOfPress(const ConsoleKeyRecord& r) {
     return namedKey(NamedKey::Unknown);
   }
   if (r.character >= 0xD800 && r.character <= 0xDFFF) return std::nullopt;  // half of a character beyond the BMP
-  return characterKey(static_cast<char32_t>(r.character));  // Ctrl and Shift are in the character
+  return characterKey(static_cast<char32_t>(r.character));                  // Ctrl and Shift are in the character
 }
 
 }  // namespace

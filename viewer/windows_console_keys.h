@@ -35,7 +35,7 @@ struct ConsoleKeyRecord {
 };
 
 struct ConsoleMouseRecord {
-  int x = 0, y = 0;  // cell in the window, from 0
+  int x = 0, y = 0;      // cell in the window, from 0
   uint32_t buttons = 0;  // wheel records: the high 16 bits hold the signed step
   uint32_t controlKeys = 0;
   uint32_t flags = 0;
