@@ -24,8 +24,8 @@ set(VUEX_APP_SOURCES
 
 set(VUEX_DOCUMENT_SOURCES
     document/builtin_document.cpp document/dos_names.cpp document/file_name_check.cpp document/file_services_common.cpp
-    document/line_index.cpp document/open_for_viewing.cpp document/program_file.cpp document/text_utilities.cpp
-    document/transliteration.cpp document/transliterations.cpp)
+    document/line_index.cpp document/open_for_viewing.cpp document/program_file.cpp document/program_image.cpp
+    document/text_utilities.cpp document/transliteration.cpp document/transliterations.cpp)
 set(VUEX_DOCUMENT_POSIX document/file_services.cpp document/host_file.cpp)
 set(VUEX_DOCUMENT_WINDOWS
     document/file_services_windows.cpp document/host_file_windows.cpp document/wide_text_windows.cpp)
