@@ -16,8 +16,8 @@
 #   tools/character_sets.h     character_sets.cpp, character_sets_windows.cpp
 # Some headers belong to one platform alone and are included only by that
 # platform's files: viewer/ncurses_terminal.h and output/replacement_file.h
-# (POSIX); document/wide_text_windows.h, viewer/console_terminal_windows.h and
-# output/print_spooler_windows.h (Windows).
+# (POSIX); document/wide_text_windows.h, viewer/console_terminal_windows.h,
+# viewer/console_state_windows.h and output/print_spooler_windows.h (Windows).
 
 set(VUEX_APP_SOURCES
     app/command_line.cpp app/defaults_block.cpp app/logo_glyphs.cpp app/program_start.cpp app/settings.cpp)
@@ -37,7 +37,8 @@ set(VUEX_VIEWER_SOURCES
     viewer/terminal_palette.cpp viewer/windows_console_keys.cpp)
 set(VUEX_VIEWER_POSIX viewer/cp437_locale.cpp)
 set(VUEX_VIEWER_WINDOWS
-    viewer/console_terminal_windows.cpp viewer/cp437_locale_windows.cpp viewer/host_terminal_windows.cpp)
+    viewer/console_input_windows.cpp viewer/console_screen_windows.cpp viewer/console_terminal_windows.cpp
+    viewer/cp437_locale_windows.cpp viewer/host_terminal_windows.cpp)
 # The POSIX terminal is a library of its own, so that only the programs link ncursesw.
 set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_drawing.cpp viewer/ncurses_input.cpp
                         viewer/ncurses_terminal.cpp viewer/posix_shell.cpp viewer/posix_signals.cpp
