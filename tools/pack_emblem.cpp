@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "document/program_file.h"
 #include "tools/pack_error.h"
 
 namespace vuex::pack {
@@ -20,61 +21,28 @@ constexpr size_t kBlockHead = 6;
 constexpr size_t kGlyphRecord = 1 + kGlyphRows;
 
 // A stylised eye across the three cells 221, 222 and 224, framed by blanks.
-constexpr std::string_view kEmblemDrawing = R"(; The VUEX emblem: a V and a block cursor, drawn in quarter
-; cells so that terminals show it exactly with block elements.
-code 221
-####....
-####....
-####....
-####....
-####....
-####....
-####....
-####....
-....####
-....####
-....####
-....####
-....####
-....####
-....####
-....####
-code 222
-....####
-....####
-....####
-....####
-....####
-....####
-....####
-....####
-####....
-####....
-####....
-####....
-####....
-####....
-####....
-####....
-code 224
-########
-########
-########
-########
-########
-########
-########
-########
-########
-########
-########
-########
-########
-########
-########
-########
-text 32 221 222 224 32
-)";
+// Each of its glyphs is a top half of eight like rows over a bottom half of
+// eight like rows.
+struct EmblemGlyph {
+  int code;
+  std::string_view top, bottom;
+};
+constexpr EmblemGlyph kEmblemGlyphs[] = {
+    {221, "####....", "....####"},
+    {222, "....####", "####...."},
+    {224, "########", "########"},
+};
+
+std::string emblemDrawing() {
+  std::string drawing =
+      "; The VUEX emblem: a V and a block cursor, drawn in quarter\n"
+      "; cells so that terminals show it exactly with block elements.\n";
+  for (const EmblemGlyph& glyph : kEmblemGlyphs) {
+    drawing += "code " + std::to_string(glyph.code) + "\n";
+    for (int row = 0; row < kGlyphRows; ++row) drawing.append(row < kGlyphRows / 2 ? glyph.top : glyph.bottom) += '\n';
+  }
+  return drawing + "text 32 221 222 224 32\n";
+}
 
 struct Glyph {
   int code = 0;
@@ -96,6 +64,13 @@ std::vector<std::string_view> words(std::string_view line) {
     at = end;
   }
   return result;
+}
+
+// A glyph that the next keyword or the end of the drawing cuts short.
+[[noreturn]] void unfinishedGlyph(const Glyph& glyph, size_t glyphStart) {
+  drawingError(glyphStart, "the glyph for code " + std::to_string(glyph.code) + " has " +
+                               std::to_string(glyph.bitmap.size()) + " rows; " + std::to_string(kGlyphRows) +
+                               " expected");
 }
 
 int characterCode(std::string_view word, size_t line) {
@@ -125,23 +100,16 @@ bool startsWithWord(std::string_view line, std::string_view word) {
 }
 
 std::string block(const std::vector<Glyph>& glyphs, const std::string& text) {
-  std::string out;
-  uint32_t length = static_cast<uint32_t>(kBlockHead + kGlyphRecord * glyphs.size() + text.size());
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
-  out.push_back(static_cast<char>(text.size()));
-  out.push_back(static_cast<char>(glyphs.size()));
-  for (const Glyph& glyph : glyphs) {
-    out.push_back(static_cast<char>(glyph.code));
-    out += glyph.bitmap;
-  }
-  return out + text;
+  LogoBlock logo{{}, text};
+  for (const Glyph& glyph : glyphs) logo.glyphs.push_back({static_cast<uint8_t>(glyph.code), glyph.bitmap});
+  return encodeLogoBlock(logo);
 }
 
 }  // namespace
 
-std::string defaultEmblemDrawing() { return std::string(kEmblemDrawing); }
+std::string defaultEmblemDrawing() { return emblemDrawing(); }
 
-std::string defaultLogoBlock() { return logoBlockFromDrawing(kEmblemDrawing); }
+std::string defaultLogoBlock() { return logoBlockFromDrawing(emblemDrawing()); }
 
 std::string logoBlockFromDrawing(std::string_view drawing) {
   std::vector<Glyph> glyphs;
@@ -160,10 +128,7 @@ std::string logoBlockFromDrawing(std::string_view drawing) {
       glyphs.back().bitmap.push_back(bitmapRow(line, lineNumber));
       continue;
     }
-    if (inGlyph)
-      drawingError(glyphStart, "the glyph for code " + std::to_string(glyphs.back().code) + " has " +
-                                   std::to_string(glyphs.back().bitmap.size()) + " rows; " +
-                                   std::to_string(kGlyphRows) + " expected");
+    if (inGlyph) unfinishedGlyph(glyphs.back(), glyphStart);
     std::vector<std::string_view> parts = words(line);
     if (parts.empty()) continue;
     if (parts[0] == "code") {
@@ -185,9 +150,7 @@ std::string logoBlockFromDrawing(std::string_view drawing) {
     }
   }
   if (!glyphs.empty() && glyphs.back().bitmap.size() < static_cast<size_t>(kGlyphRows))
-    drawingError(glyphStart, "the glyph for code " + std::to_string(glyphs.back().code) + " has " +
-                                 std::to_string(glyphs.back().bitmap.size()) + " rows; " +
-                                 std::to_string(kGlyphRows) + " expected");
+    unfinishedGlyph(glyphs.back(), glyphStart);
   if (!text) throw PackError("the drawing has no \"text\" line");
   return block(glyphs, *text);
 }
