@@ -226,28 +226,36 @@ std::vector<std::string> readTextLines(std::string_view bytes, const TextOptions
   return std::vector<std::string>(prepared.lines.begin(), prepared.lines.end());
 }
 
-std::string textToCp437(std::string_view text) {
+namespace {
+
+// UTF-8 text character by character, each written to out by spell(out, cp, its
+// code page 437 byte if it has one); text that is not UTF-8 is taken as code
+// page 437 already.
+template <typename Spell>
+std::string eachCharacterToCp437(std::string_view text, Spell spell) {
   if (!isValidUtf8(text)) return std::string(text);
   std::string out;
   for (size_t at = 0; at < text.size();) {
     char32_t cp = *decodeUtf8(text, at);
-    std::optional<uint8_t> byte = unicodeToCp437(cp);
-    if (!byte) throw PackError("character " + hexCodePoint(cp) + " has no code page 437 form");
-    out.push_back(static_cast<char>(*byte));
+    spell(out, cp, unicodeToCp437(cp));
   }
   return out;
 }
 
+}  // namespace
+
+std::string textToCp437(std::string_view text) {
+  return eachCharacterToCp437(text, [](std::string& out, char32_t cp, std::optional<uint8_t> byte) {
+    if (!byte) throw PackError("character " + hexCodePoint(cp) + " has no code page 437 form");
+    out.push_back(static_cast<char>(*byte));
+  });
+}
+
 std::string transliteratedName(std::string_view text) {
-  if (!isValidUtf8(text)) return std::string(text);
-  std::string out;
-  for (size_t at = 0; at < text.size();) {
-    char32_t cp = *decodeUtf8(text, at);
-    std::optional<uint8_t> byte = unicodeToCp437(cp);
+  return eachCharacterToCp437(text, [](std::string& out, char32_t cp, std::optional<uint8_t> byte) {
     if (byte && *byte != '\r' && *byte != '\n') out.push_back(static_cast<char>(*byte));
     else out += transliteration(cp).value_or("?");
-  }
-  return out;
+  });
 }
 
 std::string documentHead(const std::vector<std::string_view>& lines) {
