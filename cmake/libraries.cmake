@@ -47,7 +47,8 @@ set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_drawing.cpp view
 set(VUEX_OUTPUT_SOURCES
     output/RINSTR.cpp output/copy_print.cpp output/destination_common.cpp output/printer_control.cpp
     output/text_search.cpp)
-set(VUEX_OUTPUT_POSIX output/destination.cpp output/replacement_file.cpp)
+set(VUEX_OUTPUT_POSIX output/destination.cpp output/print_spooler_posix.cpp output/replacement_file.cpp
+                      output/slow_writes.cpp)
 set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/print_spooler_windows.cpp)
 
 # The calls a host makes in a way of its own, as tmux's compat/ has them:
