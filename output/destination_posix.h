@@ -4,7 +4,6 @@
 // a slow reader (output/slow_writes.cpp). Included by those three alone.
 #pragma once
 
-#include <sys/types.h>
 #include <string>
 
 namespace vuex {
@@ -21,11 +20,8 @@ std::string reasonOf(int error);
 // Starts lp for a printer port's job; the destination's descriptor is then
 // its standard input. Failure set when it cannot be started.
 void startSpooler(Destination& destination, const std::string& spooler);
-// Ends a print job and every program the spooler started.
-void endSpooler(pid_t spooler);
 // Reads, without waiting, what the spooler wrote to its standard error.
 void drainSpoolerErrors(Destination& destination);
-void closeSpoolerErrors(Destination& destination);
 // A spooler that stopped reading before the job was whole: it ends, and says why.
 void spoolerStoppedReading(Destination& destination);
 

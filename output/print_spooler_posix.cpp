@@ -36,8 +36,33 @@ constexpr int kErrorReadsPerSlice = 64;  // a spooler that writes without end ca
 // while the spooler waits must not let a part of the job reach the printer.
 pid_t g_openSpooler = -1;
 
+// Ends a print job: the spooler's whole process group is asked to stop, and
+// made to after a second, so that no program it started is left running.
+void endSpooler(pid_t spooler) {
+  if (spooler == g_openSpooler) g_openSpooler = -1;
+  kill(-spooler, SIGTERM);
+  bool reaped = false;
+  for (int tries = 0; tries < 100; ++tries) {
+    if (!reaped) {
+      pid_t done = waitpid(spooler, nullptr, WNOHANG);
+      reaped = done == spooler || (done < 0 && errno != EINTR);
+    }
+    if (reaped && !host::processGroupRuns(spooler)) return;
+    struct timespec pause {0, 10000000L};
+    nanosleep(&pause, nullptr);
+  }
+  kill(-spooler, SIGKILL);
+  while (!reaped && waitpid(spooler, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
 void endOpenSpoolerAtExit() {
   if (g_openSpooler > 0) endSpooler(g_openSpooler);
+}
+
+void closeSpoolerErrors(Destination& destination) {
+  if (destination.platform.spoolerErrors >= 0) close(destination.platform.spoolerErrors);
+  destination.platform.spoolerErrors = -1;
 }
 
 // The first line of the spooler's standard error that says something, still
@@ -101,26 +126,6 @@ bool awaitSpooler(Destination& destination, bool& tookJob) {
 
 }  // namespace
 
-// Ends a print job: the spooler's whole process group is asked to stop, and
-// made to after a second, so that no program it started is left running.
-void endSpooler(pid_t spooler) {
-  if (spooler == g_openSpooler) g_openSpooler = -1;
-  kill(-spooler, SIGTERM);
-  bool reaped = false;
-  for (int tries = 0; tries < 100; ++tries) {
-    if (!reaped) {
-      pid_t done = waitpid(spooler, nullptr, WNOHANG);
-      reaped = done == spooler || (done < 0 && errno != EINTR);
-    }
-    if (reaped && !host::processGroupRuns(spooler)) return;
-    struct timespec pause {0, 10000000L};
-    nanosleep(&pause, nullptr);
-  }
-  kill(-spooler, SIGKILL);
-  while (!reaped && waitpid(spooler, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
 // Reads what the spooler wrote to its standard error, without waiting: the
 // first bytes are kept for the message, the rest is read and dropped, so that
 // a spooler that says much never blocks on a full pipe.
@@ -138,11 +143,6 @@ void drainSpoolerErrors(Destination& destination) {
     size_t room = kKeptErrorBytes - std::min(kKeptErrorBytes, destination.platform.spoolerOutput.size());
     destination.platform.spoolerOutput.append(buffer, std::min(room, static_cast<size_t>(got)));
   }
-}
-
-void closeSpoolerErrors(Destination& destination) {
-  if (destination.platform.spoolerErrors >= 0) close(destination.platform.spoolerErrors);
-  destination.platform.spoolerErrors = -1;
 }
 
 // The job goes to the spooler's standard input; its standard error comes

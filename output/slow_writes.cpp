@@ -123,9 +123,7 @@ bool waitSlice(Destination& destination, short events, double& idleSince) {
     showWaiting(destination, now);
     return true;
   }
-  if (destination.platform.spooler > 0) endSpooler(destination.platform.spooler);  // before the message is shown
-  destination.platform.spooler = -1;
-  closeSpoolerErrors(destination);
+  cancelPrintJob(destination);  // before the message is shown
   return false;
 }
 
