@@ -3,21 +3,25 @@
 #
 # Behind a platform seam each platform has a file of its own: name.cpp for
 # POSIX, name_windows.cpp for Windows, and name_common.cpp for what both
-# share. These headers have one implementation per platform:
+# share; name_posix.cpp is the POSIX partner of a name_windows.cpp that has a
+# header of its own (the print spoolers). These headers have one
+# implementation per platform:
 #   compat/host_calls.h        host_calls_linux.cpp (POSIX hosts only)
 #   compat/last_byte.h         last_byte_linux.cpp, last_byte.cpp (the portable form)
 #   document/file_services.h   file_services.cpp, file_services_windows.cpp (+ _common)
 #   document/host_file.h       host_file.cpp, host_file_windows.cpp
 #   viewer/cp437.h (the locale) cp437_locale.cpp, cp437_locale_windows.cpp
 #   viewer/host_terminal.h     host_terminal.cpp (the ncurses terminal), host_terminal_windows.cpp
-#   output/destination_platform.h  destination.cpp, destination_windows.cpp (+ destination_common.cpp)
+#   output/destination_platform.h  destination.cpp with print_spooler_posix.cpp and slow_writes.cpp,
+#                              destination_windows.cpp with print_spooler_windows.cpp (+ destination_common.cpp)
 #   tools/pack_files.h         pack_files.cpp, pack_files_windows.cpp
 #   tools/atomic_file.h        atomic_file.cpp, atomic_file_windows.cpp (+ _common)
 #   tools/character_sets.h     character_sets.cpp, character_sets_windows.cpp
 # Some headers belong to one platform alone and are included only by that
-# platform's files: viewer/ncurses_terminal.h and output/replacement_file.h
-# (POSIX); document/wide_text_windows.h, viewer/console_terminal_windows.h,
-# viewer/console_state_windows.h and output/print_spooler_windows.h (Windows).
+# platform's files: viewer/ncurses_terminal.h, output/destination_posix.h and
+# output/replacement_file.h (POSIX); document/wide_text_windows.h,
+# viewer/console_terminal_windows.h, viewer/console_state_windows.h and
+# output/print_spooler_windows.h (Windows).
 
 set(VUEX_APP_SOURCES
     app/command_line.cpp app/defaults_block.cpp app/logo_glyphs.cpp app/program_start.cpp app/settings.cpp)

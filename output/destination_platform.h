@@ -1,7 +1,9 @@
 // The platform seam of copy and print destinations: what each platform keeps
-// of an open destination, and the small steps each platform's file
-// (output/destination.cpp, output/destination_windows.cpp) gives the life
-// cycle that output/destination_common.cpp writes once.
+// of an open destination, and the small steps each platform's files give the
+// life cycle that output/destination_common.cpp writes once. POSIX:
+// output/destination.cpp (files and devices), output/print_spooler_posix.cpp
+// and output/slow_writes.cpp (the writes and the wait for a slow reader);
+// Windows: output/destination_windows.cpp.
 #pragma once
 
 #include <cstdint>
