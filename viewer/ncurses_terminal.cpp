@@ -578,6 +578,7 @@ void NcursesTerminal::armCrashReset() {
 
 void NcursesTerminal::setUpColors() {
   colorMode_ = 0;
+  pairsDefined_.reset();
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     colorMode_ = 16;
@@ -587,11 +588,6 @@ void NcursesTerminal::setUpColors() {
     // pair 0 after every update, so the text drawn next needs no colour change.
     TerminalPair page = terminalPair(15, 0, palette_);
     assume_default_colors(page.foreground, page.background);
-    for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 8; ++bg) {
-        TerminalPair shown = terminalPair(fg, bg, palette_);
-        init_extended_pair(1 + fg * 8 + bg, shown.foreground, shown.background);
-      }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // 64 pairs, numbered by the terminal's colours: grey on black is pair 0,
     // black on black takes its number.
@@ -599,12 +595,20 @@ void NcursesTerminal::setUpColors() {
     palette_ = Palette::Ansi8;
     pairZeroSwap_ = true;
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int fg = 0; fg < 8; ++fg)
-      for (int bg = 0; bg < 8; ++bg) {
-        int pair = fg * 8 + bg;
-        if (pair == 7 * 8) continue;
-        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(fg), static_cast<short>(bg));
-      }
+  }
+}
+
+// A colour pair is defined when it is first drawn: a page uses a few of the
+// 128, and ncurses' bookkeeping of each costs more than the page's drawing.
+void NcursesTerminal::definePair(short pair) const {
+  if (pair == 0 || pairsDefined_.test(static_cast<size_t>(pair))) return;
+  pairsDefined_.set(static_cast<size_t>(pair));
+  if (colorMode_ == 16) {
+    TerminalPair shown = terminalPair((pair - 1) / 8, (pair - 1) % 8, palette_);
+    init_extended_pair(pair, shown.foreground, shown.background);
+  } else {
+    int colors = pair == 7 * 8 ? 0 : pair;  // black on black takes grey on black's number
+    init_pair(pair, static_cast<short>(colors / 8), static_cast<short>(colors % 8));
   }
 }
 
@@ -615,11 +619,13 @@ int NcursesTerminal::attributesFor(uint8_t attribute, short& pair) const {
   pair = 0;
   if (colorMode_ == 16) {
     pair = static_cast<short>(fg == 15 && bg == 0 ? 0 : 1 + fg * 8 + bg);
+    definePair(pair);
   } else if (colorMode_ == 8) {
     TerminalPair shown = terminalPair(fg, bg, palette_);
     int p = shown.foreground * 8 + shown.background;
     pair = static_cast<short>(p == 7 * 8 ? 0 : p == 0 ? 7 * 8 : p);
     if (shown.bold) attrs |= A_BOLD;
+    definePair(pair);
   } else {
     if (bg != 0) attrs |= A_REVERSE;
     if (fg & 8) attrs |= A_BOLD;

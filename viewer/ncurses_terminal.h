@@ -2,6 +2,7 @@
 // with plain line output before the first page and a clean hand-back on every way out.
 #pragma once
 
+#include <bitset>
 #include <deque>
 #include <functional>
 #include <map>
@@ -55,6 +56,7 @@ class NcursesTerminal : public Terminal {
   void endCurses();
   void unwind();  // runs the undos in reverse order
   void setUpColors();
+  void definePair(short pair) const;
   void drawScreen(const ScreenBuffer& screen);
   static int textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next);
   void scrollTextArea(const ScreenBuffer& next, int shift);
@@ -94,6 +96,7 @@ class NcursesTerminal : public Terminal {
   int colorMode_ = 0;          // 0 none, 8 or 16 colours
   Palette palette_ = Palette::Ansi16;  // with colours: which numbers show the PC's
   bool pairZeroSwap_ = false;  // 8-colour terminals: grey on black lives in pair 0
+  mutable std::bitset<129> pairsDefined_;  // the colour pairs given to ncurses so far
   std::optional<bool> mouseBeforeScreen_;
   std::vector<std::function<void()>> undo_;  // what leaving runs, last first
   int leaveRow_ = 1, leaveCol_ = 1;           // where leaving puts the cursor
