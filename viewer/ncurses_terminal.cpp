@@ -40,6 +40,14 @@ namespace {
 
 constexpr uint8_t kNoticeAttribute = 0x4F;  // bright white on red
 constexpr uint8_t kBlankAttribute = 0x0F;   // the page's bright white on black: pair 0
+
+// A printable ASCII character, shown as itself, in the colours of the cell
+// before it, which is one too: its curses cell is the one before with the
+// character changed, as setcchar would make it.
+bool plainLikeBefore(const ScreenBuffer& screen, const Cell& cell, const Cell& before) {
+  auto plain = [&](const Cell& x) { return x.ch >= 32 && x.ch <= 126 && !screen.glyphOverrides.contains(x.ch); };
+  return cell.attr == before.attr && plain(cell) && plain(before);
+}
 // xterm sends Meta and Alt keys as 8-bit characters unless asked for an Esc
 // before them (modes 1036 and 1039). The terminal's own settings are saved
 // first and put back on leaving; terminals that do not know the modes ignore them.
@@ -780,7 +788,16 @@ void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
   int width = std::min(kScreenColumns, termCols);
   std::array<cchar_t, kScreenColumns> line{};
   for (int r = 1; r <= shownRows; ++r) {
-    for (int c = 1; c <= width; ++c) setCell(screen, screen.at(r, c), line[c - 1]);
+    for (int c = 1; c <= width; ++c) {
+      const Cell& cell = screen.at(r, c);
+      cchar_t& out = line[c - 1];
+      if (c > 1 && plainLikeBefore(screen, cell, screen.at(r, c - 1))) {
+        out = line[c - 2];
+        out.chars[0] = cell.ch;
+      } else {
+        setCell(screen, cell, out);
+      }
+    }
     mvadd_wchnstr(r - 1, 0, line.data(), width);
   }
   if (small) drawSizeNotice(screen);
