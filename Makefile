@@ -1,6 +1,11 @@
 # Top-level entry points: `make` builds, `make run` opens the manual, `make test` runs every test.
 BUILD ?= build
 CMAKE_FLAGS ?=
+# WERROR=ON or OFF sets VUEX_WERROR (warnings are errors) in the build folders
+# that the target configures; `make test` sets it ON. Unset, a build folder
+# keeps what it was configured with.
+WERROR ?=
+WERROR_FLAG = $(if $(WERROR),-DVUEX_WERROR=$(WERROR))
 
 .PHONY: all build run test check sanitize bench clean deps install uninstall package windows windows-check
 
@@ -11,19 +16,22 @@ deps:
 
 $(BUILD)/build.ninja:
 	@bash .ci/install-deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) $(WERROR_FLAG)
 
 build: $(BUILD)/build.ninja
+	$(if $(WERROR),cmake -S . -B $(BUILD) $(WERROR_FLAG))
 	cmake --build $(BUILD)
 
 run: build
 	$(BUILD)/bin/vuexdoc
 
 # The whole test command: the suite, the suite again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+# and UndefinedBehaviorSanitizer, and a short run of every fuzz target. The
+# Linux, Windows and sanitizer builds treat warnings as errors.
+test: WERROR = ON
 test: check
-	$(MAKE) windows-check
-	$(MAKE) sanitize
+	$(MAKE) windows-check WERROR=ON
+	$(MAKE) sanitize WERROR=ON
 	$(MAKE) fuzz-short
 
 # The Linux suite alone: unit tests, the end-to-end tests in tmux and xterm,
@@ -70,7 +78,7 @@ windows: build
 	@bash .ci/install-deps
 	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DVUEX_HOST_PACK=$(abspath $(BUILD))/bin/vuex-pack \
-	  -DVUEX_LINUX_BIN=$(abspath $(BUILD))/bin
+	  -DVUEX_LINUX_BIN=$(abspath $(BUILD))/bin $(WERROR_FLAG)
 	cmake --build $(WIN_BUILD)
 
 windows-check: windows

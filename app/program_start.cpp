@@ -65,6 +65,8 @@ void readOptions(Program& program) {
 int runProgram(Program& program) {
   try {
     startUp(program);
+    // The whole session: the document is read and opened for viewing, which
+    // draws the first page and runs the command loop until the reader leaves.
     loadBuiltInDocument(program, program.defaults.fields[1], program.defaults.fields[2]);
     finish(program);
     program.console.leave();

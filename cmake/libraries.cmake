@@ -1,7 +1,23 @@
-# The viewer's four libraries and the builder's, with their source files
-# listed by hand, for CMakeLists.txt (POSIX) and cmake/windows.cmake alike.
+# The viewer's library and the builder's, with their source files listed by
+# hand, for CMakeLists.txt (POSIX) and cmake/windows.cmake alike.
+#
 # Behind a platform seam each platform has a file of its own: name.cpp for
-# POSIX, name_windows.cpp for Windows.
+# POSIX, name_windows.cpp for Windows, and name_common.cpp for what both
+# share. These headers have one implementation per platform:
+#   compat/host_calls.h        host_calls_linux.cpp (POSIX hosts only)
+#   compat/last_byte.h         last_byte_linux.cpp, last_byte.cpp (the portable form)
+#   document/file_services.h   file_services.cpp, file_services_windows.cpp (+ _common)
+#   document/host_file.h       host_file.cpp, host_file_windows.cpp
+#   viewer/cp437.h (the locale) cp437_locale.cpp, cp437_locale_windows.cpp
+#   viewer/host_terminal.h     host_terminal.cpp (the ncurses terminal), host_terminal_windows.cpp
+#   output/destination_platform.h  destination.cpp, destination_windows.cpp (+ destination_common.cpp)
+#   tools/pack_files.h         pack_files.cpp, pack_files_windows.cpp
+#   tools/atomic_file.h        atomic_file.cpp, atomic_file_windows.cpp (+ _common)
+#   tools/character_sets.h     character_sets.cpp, character_sets_windows.cpp
+# Some headers belong to one platform alone and are included only by that
+# platform's files: viewer/ncurses_terminal.h and output/replacement_file.h
+# (POSIX); document/wide_text_windows.h, viewer/console_terminal_windows.h and
+# output/print_spooler_windows.h (Windows).
 
 set(VUEX_APP_SOURCES
     app/command_line.cpp app/defaults_block.cpp app/logo_glyphs.cpp app/program_start.cpp app/settings.cpp)
@@ -15,47 +31,63 @@ set(VUEX_DOCUMENT_WINDOWS
     document/file_services_windows.cpp document/host_file_windows.cpp document/wide_text_windows.cpp)
 
 set(VUEX_VIEWER_SOURCES
-    viewer/command_loop.cpp viewer/console_keys.cpp viewer/console_services.cpp viewer/cp437.cpp
+    viewer/command_loop.cpp viewer/console_services.cpp viewer/cp437.cpp
     viewer/help_screen.cpp viewer/key_decoder.cpp viewer/line_drawing.cpp viewer/memory_terminal.cpp
-    viewer/page_drawing.cpp viewer/prompt_line.cpp viewer/screen_glyphs.cpp viewer/terminal_keys.cpp
-    viewer/terminal_palette.cpp)
+    viewer/page_drawing.cpp viewer/pc_keys.cpp viewer/prompt_line.cpp viewer/screen_glyphs.cpp viewer/terminal_keys.cpp
+    viewer/terminal_palette.cpp viewer/windows_console_keys.cpp)
 set(VUEX_VIEWER_POSIX viewer/cp437_locale.cpp)
 set(VUEX_VIEWER_WINDOWS
     viewer/console_terminal_windows.cpp viewer/cp437_locale_windows.cpp viewer/host_terminal_windows.cpp)
 # The POSIX terminal is a library of its own, so that only the programs link ncursesw.
-set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_terminal.cpp)
+set(VUEX_TERMINAL_POSIX viewer/host_terminal.cpp viewer/ncurses_drawing.cpp viewer/ncurses_input.cpp
+                        viewer/ncurses_terminal.cpp viewer/posix_shell.cpp viewer/posix_signals.cpp
+                        viewer/terminal_sequences.cpp)
 
 set(VUEX_OUTPUT_SOURCES
     output/RINSTR.cpp output/copy_print.cpp output/destination_common.cpp output/printer_control.cpp
     output/text_search.cpp)
-set(VUEX_OUTPUT_POSIX output/destination.cpp output/last_byte.cpp output/replacement_file.cpp)
-set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/last_byte_windows.cpp output/print_spooler_windows.cpp)
+set(VUEX_OUTPUT_POSIX output/destination.cpp output/replacement_file.cpp)
+set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/print_spooler_windows.cpp)
+
+# The calls a host makes in a way of its own, as tmux's compat/ has them:
+# name_linux.cpp is Linux's form, name.cpp the portable one. The POSIX list
+# is Linux's (/proc, pipe2, O_TMPFILE, renameat2, memrchr); a BSD or macOS
+# port lists files of its own for compat/host_calls.h, and compat/last_byte.cpp
+# where the C library has no memrchr. They go into vuex_core.
+set(VUEX_COMPAT_POSIX compat/host_calls_linux.cpp compat/last_byte_linux.cpp)
+set(VUEX_COMPAT_WINDOWS compat/last_byte.cpp)
 
 set(VUEX_PACK_SOURCES
-    tools/atomic_file.cpp tools/encoding_hint.cpp tools/input_file.cpp tools/pack.cpp tools/pack_command_line.cpp
-    tools/pack_emblem.cpp tools/pack_extract.cpp tools/pack_import.cpp tools/pack_options.cpp tools/pack_text.cpp
-    tools/progress_line.cpp tools/viewer_lookup.cpp)
-set(VUEX_PACK_POSIX tools/character_sets.cpp tools/pack_files.cpp)
-set(VUEX_PACK_WINDOWS tools/character_sets_windows.cpp tools/pack_files_windows.cpp)
+    tools/atomic_file_common.cpp tools/encoding_hint.cpp tools/input_file.cpp tools/pack_build.cpp
+    tools/pack_command_line.cpp tools/pack_commands.cpp tools/pack_emblem.cpp tools/pack_extract.cpp
+    tools/pack_import.cpp tools/pack_info.cpp tools/pack_options.cpp tools/pack_text.cpp tools/progress_line.cpp
+    tools/viewer_lookup.cpp)
+set(VUEX_PACK_POSIX tools/atomic_file.cpp tools/character_sets.cpp tools/pack_files.cpp)
+set(VUEX_PACK_WINDOWS tools/atomic_file_windows.cpp tools/character_sets_windows.cpp tools/pack_files_windows.cpp)
 
 # The libraries for one platform, POSIX or WINDOWS.
+#
+# The four subsystem folders are one library, vuex_core, because the design
+# has them call each other both ways: the loader (document) opens the viewer,
+# the viewer's commands search, copy and print (output), and those read the
+# document and ask on the console (viewer); app starts it all, and its
+# program context (app/program.h) is what every command works on. Four libraries would only be linked in a ring. The
+# folders still divide the jobs. The platform layer lies beneath: its files
+# (the _POSIX and _WINDOWS lists) use the platform-free helpers, and the logic
+# reaches them only through the seam headers above, never a host header. On
+# POSIX the terminal is a library of its own (CMakeLists.txt), so that only the
+# programs link ncursesw.
 function(vuex_add_libraries platform)
-  add_library(document STATIC ${VUEX_DOCUMENT_SOURCES} ${VUEX_DOCUMENT_${platform}})
-  add_library(viewer STATIC ${VUEX_VIEWER_SOURCES} ${VUEX_VIEWER_${platform}})
-  add_library(output STATIC ${VUEX_OUTPUT_SOURCES} ${VUEX_OUTPUT_${platform}})
-  add_library(app STATIC ${VUEX_APP_SOURCES})
+  add_library(vuex_core STATIC
+              ${VUEX_APP_SOURCES}
+              ${VUEX_DOCUMENT_SOURCES} ${VUEX_DOCUMENT_${platform}} ${VUEX_COMPAT_${platform}}
+              ${VUEX_VIEWER_SOURCES} ${VUEX_VIEWER_${platform}}
+              ${VUEX_OUTPUT_SOURCES} ${VUEX_OUTPUT_${platform}})
   add_library(pack STATIC ${VUEX_PACK_SOURCES} ${VUEX_PACK_${platform}})
-  foreach(lib document viewer output app pack)
+  foreach(lib vuex_core pack)
     target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
   endforeach()
-  # What each library calls in the others. The design keeps one ring: the
-  # loader opens the viewer (document -> viewer), the viewer's commands search,
-  # copy and print (viewer -> output), and those read the document and ask on
-  # the console (output -> document, viewer). The text utilities and the
-  # program file's error sit in document, below all the others' callers.
-  target_link_libraries(document PUBLIC viewer)
-  target_link_libraries(viewer PUBLIC document output)
-  target_link_libraries(output PUBLIC document viewer)
-  target_link_libraries(app PUBLIC document viewer output)
-  target_link_libraries(pack PUBLIC app document viewer output)
+  # The builder reads and writes program files as the viewer does, and shows
+  # code page 437 as the viewer draws it.
+  target_link_libraries(pack PUBLIC vuex_core)
 endfunction()

@@ -14,7 +14,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 include(${CMAKE_SOURCE_DIR}/cmake/libraries.cmake)
 vuex_add_libraries(WINDOWS)
 target_compile_definitions(pack PRIVATE VUEX_VERSION="${PROJECT_VERSION}")
-target_link_libraries(output PUBLIC winspool)
+target_link_libraries(vuex_core PUBLIC winspool)
 
 # Version information and the icon (resources/windows) of one program, made
 # with MinGW's resource compiler.
@@ -31,7 +31,7 @@ function(vuex_add_version_resource target file_name description)
 endfunction()
 
 add_executable(vuex app/main.cpp)
-target_link_libraries(vuex PRIVATE app)
+target_link_libraries(vuex PRIVATE vuex_core)
 vuex_add_version_resource(vuex vuex.exe "VUEX document viewer")
 add_executable(vuex-pack tools/vuex_pack_main.cpp)
 target_link_libraries(vuex-pack PRIVATE pack)
@@ -39,7 +39,7 @@ vuex_add_version_resource(vuex-pack vuex-pack.exe "VUEX document builder")
 # The viewer that the manual is bound into: vuex.exe with the version
 # information of vuexdoc.exe. It stays out of bin.
 add_executable(vuexdoc-viewer app/main.cpp)
-target_link_libraries(vuexdoc-viewer PRIVATE app)
+target_link_libraries(vuexdoc-viewer PRIVATE vuex_core)
 set_target_properties(vuexdoc-viewer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/viewers)
 vuex_add_version_resource(vuexdoc-viewer vuexdoc.exe "VUEX manual")
 foreach(program vuex vuex-pack vuexdoc-viewer)

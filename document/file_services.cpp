@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "compat/host_calls.h"
 #include "document/dos_names.h"
 #include "document/host_file.h"
 #include "document/text_utilities.h"
@@ -32,13 +33,6 @@ std::string hostWorkingDirectory() {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr || buffer[0] != '/') return {};
   return buffer;
-}
-
-std::string ownProgramFile() {
-  char buffer[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return {};
-  return std::string(buffer, static_cast<size_t>(length));
 }
 
 // The print spooler's lp, looked for where the shell would find it (absolute
@@ -69,7 +63,7 @@ FileServices::FileServices() {
   hostWorkingDirectory_ = hostWorkingDirectory();
   followsHostDirectory_ = true;
   currentDirectories_['C'] = hostWorkingDirectory_.empty() ? "" : asciiDosForm(hostWorkingDirectory_);
-  programHostPath_ = ownProgramFile();
+  programHostPath_ = host::runningProgramPath();
   const char* printers[] = {"/dev/lp0", "/dev/lp1", "/dev/lp2"};
   for (int n = 0; n < 3; ++n) devices_["LPT" + std::to_string(n + 1) + ":"] = printers[n];
   devices_["PRN:"] = "/dev/lp0";

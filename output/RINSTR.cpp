@@ -1,7 +1,7 @@
 // The last occurrence of a text in a window, for the backward search.
 #include "output/RINSTR.h"
 
-#include "output/last_byte.h"
+#include "compat/last_byte.h"
 
 namespace vuex {
 

@@ -1,5 +1,5 @@
 // Copy and print: the status row dialogue that chooses the lines and the
-// target, and the byte-exact cut of the document written to it.
+// destination, and the byte-exact cut of the document written to it.
 #include "output/copy_print.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ std::string askRange(Program& program, const std::string& verb) {
   }
 }
 
-// Where a link at the target name leads, on the row above the question, so
+// Where a link at the destination name leads, on the row above the question, so
 // that the question itself stays as it is; the page is drawn anew afterwards.
 void showLinkTarget(Program& program, const std::string& linkTarget) {
   const std::string head = "The name is a link to ";
@@ -91,9 +91,10 @@ bool namesOneFile(const QualifiedName& qualified) {
   return qualified.status == 0 && qualified.name.find_first_of("*?") == std::string::npos;
 }
 
-// Asks for the copy's target; false when the copy stops here. file is the
-// file found for the name, the one the question is about and the write opens.
-bool askCopyTarget(Program& program, std::string& destination, char& fileMode, TargetFile& file) {
+// Asks for the copy's destination; false when the copy stops here. name gets
+// its name, and file the file found for it, the one the question is about
+// and the write opens.
+bool askCopyDestination(Program& program, std::string& name, char& fileMode, DestinationFile& file) {
   int row = statusRow(program.view);
   const ColorPair& status = program.colors.status;
   fileMode = 'O';
@@ -103,15 +104,15 @@ bool askCopyTarget(Program& program, std::string& destination, char& fileMode, T
   const std::string question = "Enter file name to write to? ";
   program.console.printText(question, false);
   int fieldColumn = static_cast<int>(question.size()) + 1;  // column 30, just behind the question
-  std::string name = editField(program.console, fieldColumn, row, "", 40, status.foreground, status.background);
-  QualifiedName qualified = qualifyFileName(program.files, name, "");
+  std::string typed = editField(program.console, fieldColumn, row, "", 40, status.foreground, status.background);
+  QualifiedName qualified = qualifyFileName(program.files, typed, "");
   if (!namesOneFile(qualified)) {
     showFailure(program, kInvalidName);
     return false;
   }
   // The question is about the file that will be written: the name after the
   // 8.3 cut, found once, and the write opens that same file.
-  file = findTargetFile(program, qualified.name);
+  file = findDestinationFile(program, qualified.name);
   if (!file.rivals.empty()) {
     showFailure(program, rivalsMessage(file.rivals, kTryAgain));
     return false;
@@ -130,7 +131,7 @@ bool askCopyTarget(Program& program, std::string& destination, char& fileMode, T
     if (!mode) return false;
     fileMode = *mode;
   }
-  destination = qualified.name;
+  name = qualified.name;
   return true;
 }
 
@@ -154,16 +155,16 @@ void lineRangeOf(const Program& program, const std::string& answer, int& first, 
 
 // The document's bytes from 1-based position from, count of them, in chunks.
 // A program file cut short under the viewer ends the program, as any read does.
-bool copyBytes(Program& program, Destination& target, int64_t from, int64_t count) {
+bool copyBytes(Program& program, Destination& destination, int64_t from, int64_t count) {
   int64_t offset = from - 1;
   while (count > 0) {
     int64_t n = std::min<int64_t>(count, kChunk);
     std::string bytes = program.document.source.readAt(offset, n);
     if (static_cast<int64_t>(bytes.size()) != n) {
-      abandonDestination(target);  // the old file stays as it was
+      abandonDestination(destination);  // the old file stays as it was
       throw FatalError("Input past end of file");
     }
-    if (!writeDestination(target, bytes)) return false;
+    if (!writeDestination(destination, bytes)) return false;
     offset += n;
     count -= n;
   }
@@ -174,44 +175,44 @@ bool copyBytes(Program& program, Destination& target, int64_t from, int64_t coun
 
 void copyOrPrint(Program& program, const std::string& verb) {
   std::string answer = askRange(program, verb);
-  std::string destination = program.settings.printerPort;
+  std::string name = program.settings.printerPort;
   char fileMode = 'A';
-  TargetFile file;
+  DestinationFile file;
   bool copy = verb == "COPY";
-  if (answer != kEscape && (!copy || askCopyTarget(program, destination, fileMode, file))) {
+  if (answer != kEscape && (!copy || askCopyDestination(program, name, fileMode, file))) {
     int first = 0;
     int last = 0;
     lineRangeOf(program, answer, first, last);
-    std::string failure = writeLineRange(program, first, last, destination, fileMode, copy ? &file : nullptr);
+    std::string failure = writeLineRange(program, first, last, name, fileMode, copy ? &file : nullptr);
     if (!failure.empty()) showFailure(program, failure);
   }
   useColors(program, program.colors.normal);
 }
 
-std::string writeLineRange(Program& program, int first, int last, const std::string& destination, char fileMode,
-                           const TargetFile* file) {
+std::string writeLineRange(Program& program, int first, int last, const std::string& name, char fileMode,
+                           const DestinationFile* file) {
   const Settings& settings = program.settings;
   int used = std::min(last, program.document.lineCount);
   int firstUsed = std::max(first, 1);
   int64_t from = int64_t{program.lineIndex[firstUsed - 1]} + 2;
   int64_t to = used >= firstUsed ? program.lineIndex[used] : from - 1;
   int64_t count = to - from + 1;
-  bool printer = destination == settings.printerPort;
+  bool printer = name == settings.printerPort;
 
-  Destination target = openDestination(program, destination, fileMode, file);
-  if (!target.failure.empty()) return target.failure;
-  target.activity = "Copying " + std::to_string(count) + " bytes to " + hostNameForScreen(destination);
-  showMessage(program, target.activity);
+  Destination destination = openDestination(program, name, fileMode, file);
+  if (!destination.failure.empty()) return destination.failure;
+  destination.activity = "Copying " + std::to_string(count) + " bytes to " + hostNameForScreen(name);
+  showMessage(program, destination.activity);
   program.console.present();
 
   bool wholeDocument = first == 1 && last == program.document.lineCount;
-  bool ok = (!printer || writeDestination(target, program.document.longestLine > 80 ? settings.initWide
-                                                                                    : settings.initNarrow)) &&
-            copyBytes(program, target, from, count) &&
-            (!printer || writeDestination(target, wholeDocument ? settings.afterFile : settings.afterPart)) &&
-            closeDestination(target);
-  if (!ok) abandonDestination(target);
-  return ok ? std::string() : target.failure;
+  const std::string& init = program.document.longestLine > 80 ? settings.initWide : settings.initNarrow;
+  bool ok = (!printer || writeDestination(destination, init)) &&
+            copyBytes(program, destination, from, count) &&
+            (!printer || writeDestination(destination, wholeDocument ? settings.afterFile : settings.afterPart)) &&
+            closeDestination(destination);
+  if (!ok) abandonDestination(destination);
+  return ok ? std::string() : destination.failure;
 }
 
 }  // namespace vuex

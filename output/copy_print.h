@@ -6,13 +6,13 @@
 namespace vuex {
 
 struct Program;
-struct TargetFile;
+struct DestinationFile;
 
 // verb is "COPY" or "PRINT".
 void copyOrPrint(Program& program, const std::string& verb);
 // Returns an empty text on success, else a message for the status row. file,
-// when given, is the file the copy's question was about (findTargetFile).
-std::string writeLineRange(Program& program, int first, int last, const std::string& destination, char fileMode,
-                           const TargetFile* file = nullptr);
+// when given, is the file the copy's question was about (findDestinationFile).
+std::string writeLineRange(Program& program, int first, int last, const std::string& name, char fileMode,
+                           const DestinationFile* file = nullptr);
 
 }  // namespace vuex

@@ -1,11 +1,10 @@
-// Copy and print targets on the host. A replaced file is written beside the
+// Copy and print destinations on POSIX hosts. A replaced file is written beside the
 // old one and renamed over it only when every byte is on disk; an appended
 // file is cut back to its old size when the copy fails; devices are opened
 // raw, and the printer ports are fed to the print spooler when there is one.
 #include "output/destination.h"
 #include "output/destination_platform.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,14 +20,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "app/program.h"
+#include "compat/host_calls.h"
 #include "document/text_utilities.h"
 #include "document/transliteration.h"
 #include "output/replacement_file.h"
@@ -42,10 +39,6 @@ namespace {
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-void fail(Destination& target, const std::string& reason) {
-  target.failure = destinationFailure(target.name, reason);
-}
-
 constexpr int kWaitSliceMs = 100;
 constexpr double kWaitHintSeconds = 1.0;  // a wait this long shows that Esc stops it
 constexpr size_t kKeptKeysMax = 32;       // a held key does not pile up a long run of moves
@@ -55,55 +48,11 @@ constexpr const char* kChangedMeanwhile = "the file changed meanwhile, nothing w
 
 // An opened destination that is a terminal is refused: the document's bytes
 // would reach the user's screen as control sequences.
-bool refuseTerminal(Destination& target, int fd) {
+bool refuseTerminal(Destination& destination, int fd) {
   if (!isatty(fd)) return false;
   close(fd);
-  fail(target, "it is a terminal");
+  failDestination(destination, "it is a terminal");
   return true;
-}
-
-// Copies all bytes of one file to another, both from their start.
-bool copyAll(int from, int to) {
-  if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
-  std::vector<char> buffer(1 << 16);
-  while (true) {
-    ssize_t got = read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += put;
-    }
-  }
-}
-
-// Whether a process of a process group still runs. A zombie left for its
-// new parent to reap does not count: it has ended.
-bool groupRuns(pid_t group) {
-  if (kill(-group, 0) != 0) return false;
-  DIR* processes = opendir("/proc");
-  if (processes == nullptr) return true;
-  bool runs = false;
-  while (dirent* entry = readdir(processes)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t end = text.rfind(')');
-    char state = 0;
-    long parent = 0, processGroup = 0;
-    if (end == std::string::npos ||
-        std::sscanf(text.c_str() + end + 1, " %c %ld %ld", &state, &parent, &processGroup) != 3)
-      continue;
-    if (processGroup == group && state != 'Z') {
-      runs = true;
-      break;
-    }
-  }
-  closedir(processes);
-  return runs;
 }
 
 // The print job under way, ended at exit too: a signal that ends the viewer
@@ -121,7 +70,7 @@ void endSpooler(pid_t spooler) {
       pid_t done = waitpid(spooler, nullptr, WNOHANG);
       reaped = done == spooler || (done < 0 && errno != EINTR);
     }
-    if (reaped && !groupRuns(spooler)) return;
+    if (reaped && !host::processGroupRuns(spooler)) return;
     struct timespec pause {0, 10000000L};
     nanosleep(&pause, nullptr);
   }
@@ -134,32 +83,32 @@ void endOpenSpoolerAtExit() {
   if (g_openSpooler > 0) endSpooler(g_openSpooler);
 }
 
-bool printing(const Destination& target) {
-  return target.spooler > 0 || target.name == target.program->settings.printerPort;
+bool printing(const Destination& destination) {
+  return destination.platform.spooler > 0 || destination.name == destination.program->settings.printerPort;
 }
 
 // Reads what the spooler wrote to its standard error, without waiting: the
 // first bytes are kept for the message, the rest is read and dropped, so that
 // a spooler that says much never blocks on a full pipe.
-void drainSpoolerErrors(Destination& target) {
+void drainSpoolerErrors(Destination& destination) {
   char buffer[4096];
-  for (int reads = 0; target.spoolerErrors >= 0 && reads < kErrorReadsPerSlice; ++reads) {
-    ssize_t got = read(target.spoolerErrors, buffer, sizeof buffer);
+  for (int reads = 0; destination.platform.spoolerErrors >= 0 && reads < kErrorReadsPerSlice; ++reads) {
+    ssize_t got = read(destination.platform.spoolerErrors, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN) return;
     if (got <= 0) {  // every writer closed it
-      close(target.spoolerErrors);
-      target.spoolerErrors = -1;
+      close(destination.platform.spoolerErrors);
+      destination.platform.spoolerErrors = -1;
       return;
     }
-    size_t room = kKeptErrorBytes - std::min(kKeptErrorBytes, target.spoolerOutput.size());
-    target.spoolerOutput.append(buffer, std::min(room, static_cast<size_t>(got)));
+    size_t room = kKeptErrorBytes - std::min(kKeptErrorBytes, destination.platform.spoolerOutput.size());
+    destination.platform.spoolerOutput.append(buffer, std::min(room, static_cast<size_t>(got)));
   }
 }
 
-void closeSpoolerErrors(Destination& target) {
-  if (target.spoolerErrors >= 0) close(target.spoolerErrors);
-  target.spoolerErrors = -1;
+void closeSpoolerErrors(Destination& destination) {
+  if (destination.platform.spoolerErrors >= 0) close(destination.platform.spoolerErrors);
+  destination.platform.spoolerErrors = -1;
 }
 
 // The first line of the spooler's standard error that says something, still
@@ -192,59 +141,60 @@ std::string firstErrorLine(const std::string& output) {
 
 // Why the spooler did not take the job: its own first line of standard
 // error when it wrote one, cut to what the status row shows.
-void failRefused(Destination& target) {
-  drainSpoolerErrors(target);
-  std::string line = firstErrorLine(target.spoolerOutput);
-  fail(target, line.empty() ? "the print spooler refused the job" : line);
+void failRefused(Destination& destination) {
+  drainSpoolerErrors(destination);
+  std::string line = firstErrorLine(destination.platform.spoolerOutput);
+  failDestination(destination, line.empty() ? "the print spooler refused the job" : line);
   constexpr size_t kRowWidth = 80;
-  if (target.failure.size() > kRowWidth) target.failure = target.failure.substr(0, kRowWidth - 3) + "...";
+  std::string& failure = destination.failure;
+  if (failure.size() > kRowWidth) failure = failure.substr(0, kRowWidth - 3) + "...";
 }
 
-// One slice of waiting: for an event on the target's descriptor (none: just
+// One slice of waiting: for an event on the destination's descriptor (none: just
 // the time) or for the spooler's standard error, which is read meanwhile.
-void pollSlice(Destination& target, short events) {
+void pollSlice(Destination& destination, short events) {
   struct pollfd ready[2];
   nfds_t count = 0;
-  if (events != 0) ready[count++] = {target.fd, events, 0};
-  if (target.spoolerErrors >= 0) ready[count++] = {target.spoolerErrors, POLLIN, 0};
+  if (events != 0) ready[count++] = {destination.fd, events, 0};
+  if (destination.platform.spoolerErrors >= 0) ready[count++] = {destination.platform.spoolerErrors, POLLIN, 0};
   if (count > 0) {
     poll(ready, count, kWaitSliceMs);
   } else {
     struct timespec slice {0, kWaitSliceMs * 1000000L};
     nanosleep(&slice, nullptr);
   }
-  drainSpoolerErrors(target);
+  drainSpoolerErrors(destination);
 }
 
 // Keys typed meanwhile: Esc stops the output; the others are kept for after it.
-bool escTyped(Destination& target) {
-  ConsoleServices& console = target.program->console;
+bool escTyped(Destination& destination) {
+  ConsoleServices& console = destination.program->console;
   bool stopped = false;
   for (std::string key = console.readKey(); !key.empty(); key = console.readKey()) {
     if (key == "\x1b")
       stopped = true;
-    else if (target.keptKeys.size() < kKeptKeysMax)
-      target.keptKeys.push_back(key);
+    else if (destination.keptKeys.size() < kKeptKeysMax)
+      destination.keptKeys.push_back(key);
   }
   return stopped;
 }
 
 // What is waited for, in the waiting text.
-std::string waitedFor(const Destination& target) {
-  if (target.spooler > 0) return "the print spooler";
-  return printing(target) ? "the printer" : "its reader";
+std::string waitedFor(const Destination& destination) {
+  if (destination.platform.spooler > 0) return "the print spooler";
+  return printing(destination) ? "the printer" : "its reader";
 }
 
 // Once the wait has lasted about a second, the status row says so and that Esc stops it.
-void showWaiting(Destination& target, double now) {
-  if (target.waitStart < 0) target.waitStart = now;
-  if (target.waitShown || now - target.waitStart < kWaitHintSeconds) return;
-  target.waitShown = true;
-  Program& program = *target.program;
+void showWaiting(Destination& destination, double now) {
+  if (destination.platform.waitStart < 0) destination.platform.waitStart = now;
+  if (destination.waitShown || now - destination.platform.waitStart < kWaitHintSeconds) return;
+  destination.waitShown = true;
+  Program& program = *destination.program;
   program.console.setColors(program.colors.status.foreground, program.colors.status.background);
   program.console.moveCursor(statusRow(program.view), 1);
   program.console.printTemplate(messageTemplateText(),
-                                {waitingText(target.activity, target.name, waitedFor(target))}, false);
+                                {waitingText(destination.activity, destination.name, waitedFor(destination))}, false);
   program.console.present();
 }
 
@@ -252,32 +202,29 @@ void showWaiting(Destination& target, double now) {
 // terminating signal ends the program, Esc stops the output, other keys are
 // kept. False, with failure set, when Esc stopped it or the reader took
 // nothing for the destination's patience.
-bool waitSlice(Destination& target, short events, double& idleSince) {
+bool waitSlice(Destination& destination, short events, double& idleSince) {
   using Clock = std::chrono::steady_clock;
-  pollSlice(target, events);
-  target.program->console.waitForInput(0, false);  // a terminating signal ends the program here
+  pollSlice(destination, events);
+  destination.program->console.waitForInput(0, false);  // a terminating signal ends the program here
   double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-  bool stopped = escTyped(target);
+  bool stopped = escTyped(destination);
   if (idleSince < 0) idleSince = now;
   if (stopped) {
-    fail(target, printing(target) ? "the print job was stopped" : "the copy was stopped");
-  } else if (now - idleSince > target.patience) {
-    std::string wait = std::to_string(std::lround(target.patience)) + " s";
-    fail(target, target.spooler > 0 ? "the print spooler did not answer; the job was stopped"
-                 : printing(target) ? "the printer took nothing for " + wait + "; the job was stopped"
-                                    : "it took nothing for " + wait + "; the copy was stopped");
+    failDestination(destination, printing(destination) ? "the print job was stopped" : "the copy was stopped");
+  } else if (now - idleSince > destination.patience) {
+    std::string wait = std::to_string(std::lround(destination.patience)) + " s";
+    failDestination(destination, destination.platform.spooler > 0
+                                     ? "the print spooler did not answer; the job was stopped"
+                                 : printing(destination) ? "the printer took nothing for " + wait + "; the job was stopped"
+                                                         : "it took nothing for " + wait + "; the copy was stopped");
   } else {
-    showWaiting(target, now);
+    showWaiting(destination, now);
     return true;
   }
-  if (target.spooler > 0) endSpooler(target.spooler);  // before the message is shown
-  target.spooler = -1;
-  closeSpoolerErrors(target);
+  if (destination.platform.spooler > 0) endSpooler(destination.platform.spooler);  // before the message is shown
+  destination.platform.spooler = -1;
+  closeSpoolerErrors(destination);
   return false;
-}
-
-bool isPrinterPort(const std::string& upperName) {
-  return upperName == "LPT1:" || upperName == "LPT2:" || upperName == "LPT3:" || upperName == "PRN:";
 }
 
 // Broken pipes and the file size limit become write errors instead of signals.
@@ -302,15 +249,15 @@ class QuietWriteSignals {
 
 // The job goes to the spooler's standard input; its standard error comes
 // back through a pipe of its own, for the message when it refuses the job.
-void startSpooler(Destination& target, const std::string& spooler) {
+void startSpooler(Destination& destination, const std::string& spooler) {
   int fds[2];
   int errors[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    fail(target, reasonOf(errno));
+  if (int error = host::closeOnExecPipe(fds)) {
+    failDestination(destination, reasonOf(error));
     return;
   }
-  if (pipe2(errors, O_CLOEXEC) != 0) {
-    fail(target, reasonOf(errno));
+  if (int error = host::closeOnExecPipe(errors)) {
+    failDestination(destination, reasonOf(error));
     close(fds[0]);
     close(fds[1]);
     return;
@@ -336,32 +283,33 @@ void startSpooler(Destination& target, const std::string& spooler) {
   if (error != 0) {
     close(fds[1]);
     close(errors[0]);
-    fail(target, "the print spooler cannot be started");
+    failDestination(destination, "the print spooler cannot be started");
     return;
   }
-  target.spoolerErrors = errors[0];
+  destination.platform.spoolerErrors = errors[0];
   fcntl(errors[0], F_SETFL, fcntl(errors[0], F_GETFL) | O_NONBLOCK);
-  target.spooler = pid;
+  destination.platform.spooler = pid;
   static const bool endsAtExit = std::atexit(endOpenSpoolerAtExit) == 0;
   if (endsAtExit) g_openSpooler = pid;
-  target.fd = fds[1];
-  fcntl(target.fd, F_SETFL, fcntl(target.fd, F_GETFL) | O_NONBLOCK);  // a spooler that stops reading must not hang us
+  destination.fd = fds[1];
+  // A spooler that stops reading must not hang us.
+  fcntl(destination.fd, F_SETFL, fcntl(destination.fd, F_GETFL) | O_NONBLOCK);
 }
 
 // A device file, opened for raw output: a serial line gets no translation.
 // The error of an open that failed (ENOENT: no such device), else 0.
-int openDeviceFile(Destination& target, const std::string& hostPath, bool serialLine) {
+int openDeviceFile(Destination& destination, const std::string& hostPath, bool serialLine) {
   if (hostPath.empty()) return ENOENT;
   int fd = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   // Only the serial ports are terminal lines on purpose.
-  if (!serialLine && refuseTerminal(target, fd)) return 0;
+  if (!serialLine && refuseTerminal(destination, fd)) return 0;
   struct termios modes {};
   if (isatty(fd) && tcgetattr(fd, &modes) == 0) {
     cfmakeraw(&modes);
     tcsetattr(fd, TCSANOW, &modes);
   }
-  target.fd = fd;
+  destination.fd = fd;
   return 0;
 }
 
@@ -375,30 +323,30 @@ std::string noPrinterReason(const std::string& hostPath, int error) {
 
 }  // namespace
 
-void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
+void openDeviceDestination(Program& program, Destination& destination, const std::string& name) {
   std::string spooler = program.files.printSpooler();
   std::string upperName = upperCase(name);
   bool printerPort = isPrinterPort(upperName);
   if (printerPort && !spooler.empty()) {
-    target.program = &program;
-    startSpooler(target, spooler);
+    destination.program = &program;
+    startSpooler(destination, spooler);
     return;
   }
   bool serialLine = upperName.size() == 5 && upperName.compare(0, 3, "COM") == 0;
   std::string hostPath = program.files.deviceHostPath(name);
-  int error = openDeviceFile(target, hostPath, serialLine);
+  int error = openDeviceFile(destination, hostPath, serialLine);
   if (error == 0) return;
   if (printerPort)
-    fail(target, noPrinterReason(hostPath, error));
+    failDestination(destination, noPrinterReason(hostPath, error));
   else
-    fail(target, error == ENOENT ? "No such device" : reasonOf(error));
+    failDestination(destination, error == ENOENT ? "No such device" : reasonOf(error));
 }
 
 namespace {
 
 bool ownedByUserOrRoot(uid_t owner) { return owner == geteuid() || owner == 0; }
 
-// A symbolic link at the target name is followed only where no one else can
+// A symbolic link at the destination name is followed only where no one else can
 // have put it there or change it: the user's (or root's) own link, in a
 // folder of the user (or root) that others may not write, or that is sticky
 // (others may add names there, but not replace this one). Else the reason
@@ -412,7 +360,7 @@ std::string linkRefusal(const struct stat& link, const std::string& hostPath) {
   return "";
 }
 
-void recordFile(TargetFile& file, const struct stat& info) {
+void recordFile(DestinationFile& file, const struct stat& info) {
   file.exists = true;
   file.regular = S_ISREG(info.st_mode);
   file.directory = S_ISDIR(info.st_mode);
@@ -421,7 +369,7 @@ void recordFile(TargetFile& file, const struct stat& info) {
 }
 
 // A link at the name: refused, or followed to the file it leads to.
-void followLink(TargetFile& file, const struct stat& link) {
+void followLink(DestinationFile& file, const struct stat& link) {
   file.exists = true;
   file.refusal = linkRefusal(link, file.hostPath);
   char resolved[PATH_MAX];
@@ -439,7 +387,7 @@ void followLink(TargetFile& file, const struct stat& link) {
   recordFile(file, info);
 }
 
-bool sameFile(const TargetFile& file, const std::string& otherPath) {
+bool sameFile(const DestinationFile& file, const std::string& otherPath) {
   struct stat other {};
   return !otherPath.empty() && stat(otherPath.c_str(), &other) == 0 && file.device == other.st_dev &&
          file.inode == other.st_ino;
@@ -453,86 +401,65 @@ bool isFile(const struct stat& info, std::uint64_t device, std::uint64_t inode) 
 // last component, and only when it is still that file; -1, with failure
 // set, otherwise. Without blocking: a pipe without a reader answers at once,
 // and a slow reader is waited for in slices (writeDestination).
-int openFoundFile(Destination& target, const TargetFile& file, int access, struct stat& info) {
+int openFoundFile(Destination& destination, const DestinationFile& file, int access, struct stat& info) {
   int flags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   int fd = open(file.openPath.c_str(), access | flags);
   if (fd < 0 && errno == EACCES && access == O_RDWR) fd = open(file.openPath.c_str(), O_WRONLY | flags);
   if (fd < 0) {
     int error = errno;
-    fail(target, error == ENXIO                      ? "no program reads from it"
+    failDestination(destination, error == ENXIO                      ? "no program reads from it"
                  : error == ELOOP || error == ENOENT ? kChangedMeanwhile
                                                      : reasonOf(error));
     return -1;
   }
   if (fstat(fd, &info) != 0 || !isFile(info, file.device, file.inode)) {
     close(fd);
-    fail(target, kChangedMeanwhile);
+    failDestination(destination, kChangedMeanwhile);
     return -1;
   }
-  if (refuseTerminal(target, fd)) return -1;
+  if (refuseTerminal(destination, fd)) return -1;
   if (S_ISREG(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
-void appendTo(Destination& target, int fd, const struct stat& info, bool created, const std::string& path) {
-  target.fd = fd;
-  target.appending = S_ISREG(info.st_mode);
-  target.oldSize = target.appending ? info.st_size : 0;
-  target.reachedSize = target.oldSize;
-  target.created = created;
-  target.finalPath = path;
+void appendTo(Destination& destination, int fd, const struct stat& info, bool created, const std::string& path) {
+  destination.fd = fd;
+  destination.appending = S_ISREG(info.st_mode);
+  destination.oldSize = destination.appending ? info.st_size : 0;
+  destination.reachedSize = destination.oldSize;
+  destination.created = created;
+  destination.finalPath = path;
 }
 
 // A new file for appending: made here, never found there meanwhile.
-void createForAppend(Destination& target, const std::string& path) {
+void createForAppend(Destination& destination, const std::string& path) {
   int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   struct stat info {};
   if (fd < 0 || fstat(fd, &info) != 0) {
     if (fd >= 0) close(fd);
-    fail(target, errno == EEXIST ? kChangedMeanwhile : reasonOf(errno));
+    failDestination(destination, errno == EEXIST ? kChangedMeanwhile : reasonOf(errno));
     return;
   }
-  appendTo(target, fd, info, true, path);
+  appendTo(destination, fd, info, true, path);
 }
 
 // A file that holds nothing of the caller's yet, for the old bytes of a file
 // overwritten in place; it goes away with its descriptor.
 int anonymousFile() {
   const char* directory = std::getenv("TMPDIR");
-  std::string base = directory != nullptr && directory[0] == '/' ? directory : "/tmp";
-  int fd = open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  std::string name = base + "/.vuex-XXXXXX";
-  fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) unlink(name.c_str());
-  return fd;
-}
-
-// Overwrites the open file itself, as an editor does where a rename would
-// change what the file is; its old bytes are kept aside first.
-void overwriteInPlace(Destination& target, int fd, const std::string& path) {
-  int backup = anonymousFile();
-  if (backup < 0 || !copyAll(fd, backup) || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
-    if (backup >= 0) close(backup);
-    close(fd);
-    fail(target, std::string("its old bytes cannot be kept aside") + kFileUnchanged);
-    return;
-  }
-  target.fd = fd;
-  target.backupFd = backup;
-  target.finalPath = path;
+  return host::anonymousFile(directory != nullptr && directory[0] == '/' ? directory : "/tmp");
 }
 
 // A new or replaced file is written under a temporary name in the same
 // directory, with the permissions the final file should have. False when no
 // such file can stand in for the old one: the directory is not writable, or
 // the new file would get another owner or group.
-bool openReplacement(Destination& target, const std::string& finalPath, const struct stat* old) {
+bool openReplacement(Destination& destination, const std::string& finalPath, const struct stat* old) {
   std::string temp;
   int fd = createBeside(finalPath, ".vuex-", temp);
   if (fd < 0) {
     if (old != nullptr && (errno == EACCES || errno == EPERM)) return false;
-    fail(target, reasonOf(errno));
+    failDestination(destination, reasonOf(errno));
     return true;
   }
   if (old != nullptr) {
@@ -546,25 +473,25 @@ bool openReplacement(Destination& target, const std::string& finalPath, const st
       return false;
     }
     fchmod(fd, old->st_mode & 07777);
-    target.device = old->st_dev;
-    target.inode = old->st_ino;
+    destination.platform.device = old->st_dev;
+    destination.platform.inode = old->st_ino;
   } else {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    target.newFile = true;
+    destination.platform.newFile = true;
   }
-  target.fd = fd;
-  target.tempPath = temp;
-  target.finalPath = finalPath;
+  destination.fd = fd;
+  destination.tempPath = temp;
+  destination.finalPath = finalPath;
   return true;
 }
 
 // An existing regular file, open: replaced by a new file, or, where a
 // rename would split a hard link or cannot keep its owner, overwritten in place.
-void replaceFile(Destination& target, int fd, const struct stat& info, const std::string& path) {
-  if (info.st_nlink > 1 || !openReplacement(target, path, &info)) {
-    overwriteInPlace(target, fd, path);
+void replaceFile(Destination& destination, int fd, const struct stat& info, const std::string& path) {
+  if (info.st_nlink > 1 || !openReplacement(destination, path, &info)) {
+    overwriteInPlace(destination, fd, anonymousFile(), path);
     return;
   }
   close(fd);
@@ -572,108 +499,83 @@ void replaceFile(Destination& target, int fd, const struct stat& info, const std
 
 }  // namespace
 
-TargetFile findTargetFile(Program& program, const std::string& name) {
-  TargetFile file;
-  HostName host = program.files.resolveName(name);
-  file.rivals = host.rivals;
-  file.hostPath = host.path;
-  file.openPath = host.path;
+void lookAtHostFile(DestinationFile& file) {
   struct stat info {};
-  if (host.path.empty() || lstat(host.path.c_str(), &info) != 0) return file;  // none there: a new file
+  if (lstat(file.hostPath.c_str(), &info) != 0) return;  // none there: a new file
   if (S_ISLNK(info.st_mode))
     followLink(file, info);
   else
     recordFile(file, info);
-  return file;
 }
 
-void openFileTarget(Program& program, Destination& target, const std::string&, const TargetFile& file,
-                    char fileMode) {
+void openFileDestination(Program& program, Destination& destination, const std::string&,
+                         const DestinationFile& file, char fileMode) {
   if (file.hostPath.empty()) {
-    fail(target, "No such drive or directory");
+    failDestination(destination, "No such drive or directory");
     return;
   }
   if (file.directory) {
-    fail(target, reasonOf(EISDIR));
+    failDestination(destination, reasonOf(EISDIR));
     return;
   }
   if (file.exists && sameFile(file, program.files.programHostPath())) {
-    fail(target, "it is this program's own file");
+    failDestination(destination, "it is this program's own file");
     return;
   }
   if (!file.exists) {
     if (fileMode == 'A')
-      createForAppend(target, file.openPath);
+      createForAppend(destination, file.openPath);
     else
-      openReplacement(target, file.openPath, nullptr);
+      openReplacement(destination, file.openPath, nullptr);
     return;
   }
   int access = fileMode == 'A' ? O_WRONLY | O_APPEND : file.regular ? O_RDWR : O_WRONLY;
   struct stat info {};
-  int fd = openFoundFile(target, file, access, info);
+  int fd = openFoundFile(destination, file, access, info);
   if (fd < 0) return;
   if (fileMode == 'A')
-    appendTo(target, fd, info, false, file.openPath);
+    appendTo(destination, fd, info, false, file.openPath);
   else if (S_ISREG(info.st_mode))
-    replaceFile(target, fd, info, file.openPath);
+    replaceFile(destination, fd, info, file.openPath);
   else
-    target.fd = fd;  // a pipe or device is written into as it is
+    destination.fd = fd;  // a pipe or device is written into as it is
 }
 
 namespace {
 
 // The spooler gets its end of input and a bounded wait to end; false, with
 // failure set, when it was stopped first. tookJob tells whether it ended well.
-bool awaitSpooler(Destination& target, bool& tookJob) {
-  close(target.fd);
-  target.fd = -1;
+bool awaitSpooler(Destination& destination, bool& tookJob) {
+  close(destination.fd);
+  destination.fd = -1;
   double idleSince = -1;
   while (true) {
     int status = 0;
-    pid_t done = waitpid(target.spooler, &status, WNOHANG);
+    pid_t done = waitpid(destination.platform.spooler, &status, WNOHANG);
     if (done < 0 && errno == EINTR) continue;
     if (done != 0) {
-      if (target.spooler == g_openSpooler) g_openSpooler = -1;
-      target.spooler = -1;
+      if (destination.platform.spooler == g_openSpooler) g_openSpooler = -1;
+      destination.platform.spooler = -1;
       tookJob = done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
       return true;
     }
-    if (!waitSlice(target, 0, idleSince)) return false;
+    if (!waitSlice(destination, 0, idleSince)) return false;
   }
 }
 
-// False, with failure set, when the spooler refused the job or was stopped.
-bool finishSpooler(Destination& target) {
-  bool tookJob = false;
-  bool ended = awaitSpooler(target, tookJob);
-  if (ended && !tookJob) failRefused(target);
-  closeSpoolerErrors(target);
-  return ended && tookJob;
-}
-
 // A spooler that stopped reading before the job was whole: it ends, and says why.
-void spoolerStoppedReading(Destination& target) {
+void spoolerStoppedReading(Destination& destination) {
   bool tookJob = false;
-  if (awaitSpooler(target, tookJob)) failRefused(target);
-  closeSpoolerErrors(target);
+  if (awaitSpooler(destination, tookJob)) failRefused(destination);
+  closeSpoolerErrors(destination);
 }
 
-// Puts a new file at a name where none was; EEXIST when one came meanwhile.
-int renameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without it: a second name fails as well when the name is taken.
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
-}
-
-int commitNewFile(Destination& target) {
-  int error = fsync(target.fd) == 0 ? 0 : errno;
-  if (close(target.fd) != 0 && error == 0) error = errno;
-  if (error == 0) error = renameNoReplace(target.tempPath, target.finalPath);
+int commitNewFile(Destination& destination) {
+  int error = fsync(destination.fd) == 0 ? 0 : errno;
+  if (close(destination.fd) != 0 && error == 0) error = errno;
+  if (error == 0) error = host::renameNoReplace(destination.tempPath, destination.finalPath);
   if (error != 0) return error;
-  int directory = open(directoryOf(target.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int directory = open(directoryOf(destination.finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
     fsync(directory);
     close(directory);
@@ -682,100 +584,98 @@ int commitNewFile(Destination& target) {
 }
 
 // The name still holds the file the replacement was made for.
-bool stillThere(const Destination& target) {
+bool stillThere(const Destination& destination) {
   struct stat info {};
-  return lstat(target.finalPath.c_str(), &info) == 0 && isFile(info, target.device, target.inode);
-}
-
-bool commitReplacement(Destination& target) {
-  int error = 0;
-  if (target.newFile) {
-    error = commitNewFile(target);
-  } else if (stillThere(target)) {
-    error = renameIntoPlace(target.fd, target.tempPath, target.finalPath);
-  } else {
-    close(target.fd);
-    error = -1;
-  }
-  target.fd = -1;
-  if (error != 0) {
-    unlink(target.tempPath.c_str());
-    target.tempPath.clear();
-    fail(target, error == EEXIST || error == -1 ? std::string(kChangedMeanwhile) : reasonOf(error) + kFileUnchanged);
-    return false;
-  }
-  target.tempPath.clear();
-  return true;
+  return lstat(destination.finalPath.c_str(), &info) == 0 &&
+         isFile(info, destination.platform.device, destination.platform.inode);
 }
 
 }  // namespace
 
-bool writeDestination(Destination& destination, std::string_view bytes) {
-  if (!destination.failure.empty() || destination.fd < 0) return false;
-  QuietWriteSignals quiet;
-  double idleSince = -1;
-  while (!bytes.empty()) {
-    ssize_t written = write(destination.fd, bytes.data(), bytes.size());
-    if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (!waitSlice(destination, errno == EAGAIN ? POLLOUT : 0, idleSince)) {
-        destination.failure += undoTarget(destination);
-        return false;
-      }
-      continue;
-    }
-    if (written < 0 && errno == EPIPE && destination.spooler > 0) {
-      spoolerStoppedReading(destination);
-      return false;
-    }
-    if (written <= 0) {
-      std::string reason = reasonOf(written < 0 ? errno : EIO);
-      fail(destination, reason + undoTarget(destination));
-      return false;
-    }
-    idleSince = -1;
-    destination.reachedSize += written;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-bool closeDestination(Destination& destination) {
-  if (!destination.failure.empty() || destination.fd < 0) {
-    abandonDestination(destination);
-    return false;
-  }
-  if (destination.spooler > 0) return finishSpooler(destination);
-  if (!destination.tempPath.empty()) return commitReplacement(destination);
-  bool ok = !(destination.appending || destination.backupFd >= 0) || fsync(destination.fd) == 0;
-  if (!ok) {
-    std::string reason = reasonOf(errno);
-    fail(destination, reason + undoTarget(destination));
-    abandonDestination(destination);
-    return false;
-  }
-  close(destination.fd);
-  destination.fd = -1;
-  if (destination.backupFd >= 0) close(destination.backupFd);
-  destination.backupFd = -1;
-  return true;
-}
-
-
-void abandonDestination(Destination& destination) {
-  if (destination.fd >= 0) {
-    undoTarget(destination);
+bool commitReplacement(Destination& destination) {
+  int error = 0;
+  if (destination.platform.newFile) {
+    error = commitNewFile(destination);
+  } else if (stillThere(destination)) {
+    error = renameIntoPlace(destination.fd, destination.tempPath, destination.finalPath);
+  } else {
     close(destination.fd);
-    destination.fd = -1;
+    error = -1;
   }
-  if (destination.backupFd >= 0) close(destination.backupFd);
-  destination.backupFd = -1;
-  if (destination.spooler > 0) endSpooler(destination.spooler);
-  destination.spooler = -1;
-  closeSpoolerErrors(destination);
-  if (!destination.tempPath.empty()) unlink(destination.tempPath.c_str());
+  destination.fd = -1;
+  if (error != 0) {
+    unlink(destination.tempPath.c_str());
+    destination.tempPath.clear();
+    bool changed = error == EEXIST || error == -1;
+    failDestination(destination, changed ? std::string(kChangedMeanwhile) : reasonOf(error) + kFileUnchanged);
+    return false;
+  }
   destination.tempPath.clear();
-  destination.appending = false;
-  destination.created = false;
+  return true;
+}
+
+std::int64_t writeSome(Destination& destination, std::string_view bytes) {
+  QuietWriteSignals quiet;
+  ssize_t written = write(destination.fd, bytes.data(), bytes.size());
+  if (written > 0) {
+    destination.platform.idleSince = -1;
+    return written;
+  }
+  int error = written < 0 ? errno : EIO;
+  if (error == EINTR || error == EAGAIN) {
+    if (waitSlice(destination, error == EAGAIN ? POLLOUT : 0, destination.platform.idleSince)) return 0;
+    destination.failure += undoDestination(destination);
+    return -1;
+  }
+  if (error == EPIPE && destination.platform.spooler > 0) {
+    spoolerStoppedReading(destination);
+    return -1;
+  }
+  failDestination(destination, reasonOf(error) + undoDestination(destination));
+  return -1;
+}
+
+bool printJobOpen(const Destination& destination) { return destination.platform.spooler > 0; }
+
+// False, with failure set, when the spooler refused the job or was stopped.
+bool finishPrintJob(Destination& destination) {
+  bool tookJob = false;
+  bool ended = awaitSpooler(destination, tookJob);
+  if (ended && !tookJob) failRefused(destination);
+  closeSpoolerErrors(destination);
+  return ended && tookJob;
+}
+
+void cancelPrintJob(Destination& destination) {
+  if (destination.platform.spooler > 0) endSpooler(destination.platform.spooler);
+  destination.platform.spooler = -1;
+  closeSpoolerErrors(destination);
+}
+
+std::string syncToDisk(int fd) { return fsync(fd) == 0 ? "" : reasonOf(errno); }
+
+void closeDescriptor(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+void removeFile(const std::string& hostPath) { unlink(hostPath.c_str()); }
+
+bool copyAll(int from, int to) {
+  if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buffer(1 << 16);
+  while (true) {
+    ssize_t got = read(from, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
 }
 
 std::int64_t openFileSize(int fd) {
@@ -784,20 +684,14 @@ std::int64_t openFileSize(int fd) {
 }
 
 // An appended file back at its old size, or gone when this copy created it.
-bool cutBackAppend(Destination& target) {
-  if (target.created) {
-    unlink(target.finalPath.c_str());
+bool cutBackAppend(Destination& destination) {
+  if (destination.created) {
+    unlink(destination.finalPath.c_str());
     return true;
   }
-  return ftruncate(target.fd, target.oldSize) == 0;
+  return ftruncate(destination.fd, destination.oldSize) == 0;
 }
 
-// A file overwritten in place gets its old bytes back.
-bool restoreInPlace(Destination& target) {
-  bool ok = ftruncate(target.fd, 0) == 0 && copyAll(target.backupFd, target.fd);
-  close(target.backupFd);
-  target.backupFd = -1;
-  return ok;
-}
+bool emptyFile(int fd) { return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0; }
 
 }  // namespace vuex

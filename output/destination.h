@@ -1,19 +1,19 @@
-// Copy and print targets on the host: files written safely, devices opened raw,
-// the printer ports through the print spooler when there is one.
+// Copy and print destinations on the host: files written safely, devices
+// opened raw, the printer ports through the print spooler when there is one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
+
+#include "output/destination_platform.h"
 
 namespace vuex {
 
-struct Program;
-
-// An open target. failure holds the reason when opening or writing failed;
-// once it is set, nothing more is written and closing discards the output.
+// An open destination. failure holds the reason when opening or writing
+// failed; once it is set, nothing more is written and closing discards the
+// output.
 struct Destination {
   Destination() = default;
   Destination(const Destination&) = delete;
@@ -24,37 +24,34 @@ struct Destination {
 
   std::string name;     // as the caller gave it, for messages
   std::string failure;  // the status row message
-  int fd = -1;
-  pid_t spooler = -1;     // the print spooler fed through a pipe
-  void* printer = nullptr;  // a print spooler job fed directly (Windows)
-  std::string finalPath;  // a file written beside it, renamed over it on success
-  std::string tempPath;
-  bool appending = false;  // a file appended to: cut back to its old size on failure
-  std::int64_t oldSize = 0;
-  std::int64_t reachedSize = 0;  // the appended file's size after this copy's bytes
-  bool created = false;   // appended to a file that did not exist before
-  int backupFd = -1;      // a file overwritten in place: its old bytes, restored on failure
   Program* program = nullptr;  // keys (Esc) and signals while a slow reader is waited for
-  bool newFile = false;   // replaced a name where no file was: the rename must not replace one
-  std::uint64_t device = 0;  // the file the replacement takes the place of
-  std::uint64_t inode = 0;
   double patience = 30.0;  // seconds a slow reader may take no byte before the write stops
   // What the status row says goes on ("Copying ..."): once a wait has lasted
   // about a second it is shown again with the words that Esc stops it.
   std::string activity;
-  bool waitShown = false;   // the waiting text was put on the status row
-  double waitStart = -1;    // when the first wait for a slow reader began
+  bool waitShown = false;  // the waiting text was put on the status row
   // Keys typed while a slow reader was waited for, given back to the console
-  // when the target ends, so that they act after the job.
+  // when the destination ends, so that they act after the job.
   std::vector<std::string> keptKeys;
-  int spoolerErrors = -1;     // the read end of the spooler's standard error
-  std::string spoolerOutput;  // the start of what the spooler wrote there
+
+  // What is written: a C library descriptor on every platform.
+  int fd = -1;
+  std::string finalPath;  // the file's host path
+  std::string tempPath;   // a file written beside it, put in its place on success
+  // What undoes a failed copy.
+  bool appending = false;  // a file appended to: cut back to its old size on failure
+  std::int64_t oldSize = 0;
+  std::int64_t reachedSize = 0;  // the appended file's size after this copy's bytes
+  bool created = false;  // appended to a file that did not exist before
+  int backupFd = -1;     // a file overwritten in place: its old bytes, restored on failure
+
+  PlatformDestination platform;  // the print job, and what else one platform keeps
 };
 
-// A target file as it was found when the copy asked about it: the write
-// opens this same file or stops, so the question and the write always mean
-// one file.
-struct TargetFile {
+// A destination file as it was found when the copy asked about it: the
+// write opens this same file or stops, so the question and the write always
+// mean one file.
+struct DestinationFile {
   std::string hostPath;              // empty: the name reaches no single file
   std::vector<std::string> rivals;   // the host files the name matches alike (case twins)
   bool exists = false;               // something is there: the question comes
@@ -68,7 +65,7 @@ struct TargetFile {
 };
 
 // Finds the file an MS-DOS name stands for, once, for the question and the write.
-TargetFile findTargetFile(Program& program, const std::string& name);
+DestinationFile findDestinationFile(Program& program, const std::string& name);
 
 // The status row text for a name that several files match alike, within
 // 80 columns, with the tail the invalid-name message has.
@@ -78,7 +75,7 @@ std::string rivalsMessage(const std::vector<std::string>& rivals, const std::str
 // the file, 'A' appends to it. file, when given, is the file the question was
 // about; the name is found anew without it.
 Destination openDestination(Program& program, const std::string& name, char fileMode,
-                            const TargetFile* file = nullptr);
+                            const DestinationFile* file = nullptr);
 // False, with failure set, when the bytes could not all be written.
 bool writeDestination(Destination& destination, std::string_view bytes);
 // Finishes the output: commits a replaced file, waits for the spooler.
@@ -87,21 +84,21 @@ bool closeDestination(Destination& destination);
 // Drops the output: removes a temporary file, cuts an appended file back.
 void abandonDestination(Destination& destination);
 
-// The status row text for a target that failed.
+// The status row text for a destination that failed.
 std::string destinationFailure(const std::string& name, const std::string& reason);
 // The status row text while a slow reader is waited for: the activity (in
 // code page 437 already), and that the wait is for what and Esc stops it,
 // within 80 columns. Without an activity, the host name shown in code page 437.
 std::string waitingText(const std::string& activity, const std::string& name, const std::string& waitedFor);
 
-// Endings of a failure text: the target was left as it was, or an appended
-// file could not be, since another program wrote to it meanwhile.
+// Endings of a failure text: the destination was left as it was, or an
+// appended file could not be, since another program wrote to it meanwhile.
 inline constexpr const char* kFileUnchanged = ", file unchanged";
 inline constexpr const char* kFileChangedElsewhere = ", file changed by another program meanwhile";
 // Undoes a failed append: cutBack (the old size again, or no file when the
 // copy created it) runs only while sizeNow, the file's size now (-1 when it
 // cannot be told), is still the size this copy reached, so that nothing
 // another program wrote meanwhile is lost. The ending of the failure text.
-std::string undoAppend(Destination& target, std::int64_t sizeNow, bool (*cutBack)(Destination&));
+std::string undoAppend(Destination& destination, std::int64_t sizeNow, bool (*cutBack)(Destination&));
 
 }  // namespace vuex

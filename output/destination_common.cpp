@@ -1,6 +1,7 @@
-// What copy and print targets have alike on every platform: which kind a
-// name opens, moving a target, its end, the status row text of a failure,
-// and what undoes a failed copy.
+// What copy and print destinations have alike on every platform: which kind
+// a name opens, the life cycle of an open destination (write, close, abandon,
+// undo) over the platform's steps (output/destination_platform.h), moving
+// one, and the status row text of a failure.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -12,76 +13,158 @@
 
 namespace vuex {
 
-// Every handle passes to the new target; the old one is left with none.
+// Every handle passes to the new destination; the old one is left with none.
 Destination::Destination(Destination&& other) noexcept
     : name(std::move(other.name)),
       failure(std::move(other.failure)),
-      fd(other.fd),
-      spooler(other.spooler),
-      printer(other.printer),
-      finalPath(std::move(other.finalPath)),
-      tempPath(std::move(other.tempPath)),
-      appending(other.appending),
-      oldSize(other.oldSize),
-      reachedSize(other.reachedSize),
-      created(other.created),
-      backupFd(other.backupFd),
       program(other.program),
-      newFile(other.newFile),
-      device(other.device),
-      inode(other.inode),
       patience(other.patience),
       activity(std::move(other.activity)),
       waitShown(other.waitShown),
-      waitStart(other.waitStart),
-      keptKeys(std::move(other.keptKeys)),
-      spoolerErrors(other.spoolerErrors),
-      spoolerOutput(std::move(other.spoolerOutput)) {
-  other.fd = -1;
-  other.spoolerErrors = -1;
-  other.keptKeys.clear();
-  other.backupFd = -1;
-  other.spooler = -1;
-  other.printer = nullptr;
-  other.tempPath.clear();
-  other.appending = false;
-  other.created = false;
-}
+      keptKeys(std::exchange(other.keptKeys, {})),
+      fd(std::exchange(other.fd, -1)),
+      finalPath(std::move(other.finalPath)),
+      tempPath(std::exchange(other.tempPath, {})),
+      appending(std::exchange(other.appending, false)),
+      oldSize(other.oldSize),
+      reachedSize(other.reachedSize),
+      created(std::exchange(other.created, false)),
+      backupFd(std::exchange(other.backupFd, -1)),
+      platform(std::exchange(other.platform, {})) {}
 
 Destination::~Destination() {
   abandonDestination(*this);
   if (program != nullptr && !keptKeys.empty()) program->console.keepKeys(keptKeys);
 }
 
+void failDestination(Destination& destination, const std::string& reason) {
+  destination.failure = destinationFailure(destination.name, reason);
+}
+
+bool isPrinterPort(const std::string& upperName) {
+  return upperName == "LPT1:" || upperName == "LPT2:" || upperName == "LPT3:" || upperName == "PRN:";
+}
+
 namespace {
 
-void openFile(Program& program, Destination& target, const std::string& name, const TargetFile& file,
+void openFile(Program& program, Destination& destination, const std::string& name, const DestinationFile& file,
               char fileMode) {
   if (name.find_first_of("*?") != std::string::npos)
-    target.failure = destinationFailure(name, "not a single file name");
+    destination.failure = destinationFailure(name, "not a single file name");
   else if (!file.rivals.empty())
-    target.failure = rivalsMessage(file.rivals, "");
+    destination.failure = rivalsMessage(file.rivals, "");
   else if (!file.refusal.empty())
-    target.failure = destinationFailure(name, file.refusal);
+    destination.failure = destinationFailure(name, file.refusal);
   else
-    openFileTarget(program, target, name, file, fileMode);
+    openFileDestination(program, destination, name, file, fileMode);
+}
+
+bool isOpen(const Destination& destination) { return destination.fd >= 0 || printJobOpen(destination); }
+
+}  // namespace
+
+DestinationFile findDestinationFile(Program& program, const std::string& name) {
+  DestinationFile file;
+  HostName host = program.files.resolveName(name);
+  file.rivals = host.rivals;
+  file.hostPath = host.path;
+  file.openPath = host.path;
+  if (!host.path.empty()) lookAtHostFile(file);
+  return file;
+}
+
+Destination openDestination(Program& program, const std::string& name, char fileMode,
+                            const DestinationFile* file) {
+  Destination destination;
+  destination.name = name;
+  destination.program = &program;
+  if (name.empty())
+    destination.failure = destinationFailure(name, "");  // no printer port is set
+  else if (name.back() == ':')
+    openDeviceDestination(program, destination, name);
+  else if (file != nullptr)
+    openFile(program, destination, name, *file, fileMode);
+  else
+    openFile(program, destination, name, findDestinationFile(program, name), fileMode);
+  return destination;
+}
+
+bool writeDestination(Destination& destination, std::string_view bytes) {
+  if (!destination.failure.empty() || !isOpen(destination)) return false;
+  while (!bytes.empty()) {
+    std::int64_t written = writeSome(destination, bytes);
+    if (written < 0) return false;
+    destination.reachedSize += written;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+bool closeDestination(Destination& destination) {
+  if (!destination.failure.empty() || !isOpen(destination)) {
+    abandonDestination(destination);
+    return false;
+  }
+  if (printJobOpen(destination)) return finishPrintJob(destination);
+  if (!destination.tempPath.empty()) return commitReplacement(destination);
+  bool undoable = destination.appending || destination.backupFd >= 0;
+  std::string reason = undoable ? syncToDisk(destination.fd) : "";
+  if (!reason.empty()) {
+    failDestination(destination, reason + undoDestination(destination));
+    abandonDestination(destination);
+    return false;
+  }
+  closeDescriptor(destination.fd);
+  closeDescriptor(destination.backupFd);
+  return true;
+}
+
+void abandonDestination(Destination& destination) {
+  if (destination.fd >= 0) undoDestination(destination);
+  closeDescriptor(destination.fd);
+  closeDescriptor(destination.backupFd);
+  cancelPrintJob(destination);
+  if (!destination.tempPath.empty()) removeFile(destination.tempPath);
+  destination.tempPath.clear();
+  destination.appending = false;
+  destination.created = false;
+}
+
+std::string undoAppend(Destination& destination, std::int64_t sizeNow, bool (*cutBack)(Destination&)) {
+  bool untouched = sizeNow == destination.reachedSize && cutBack(destination);
+  destination.appending = false;
+  destination.created = false;
+  return untouched ? kFileUnchanged : kFileChangedElsewhere;
+}
+
+void overwriteInPlace(Destination& destination, int fd, int backup, const std::string& hostPath) {
+  if (backup < 0 || !copyAll(fd, backup) || !emptyFile(fd)) {
+    closeDescriptor(backup);
+    closeDescriptor(fd);
+    failDestination(destination, std::string("its old bytes cannot be kept aside") + kFileUnchanged);
+    return;
+  }
+  destination.fd = fd;
+  destination.backupFd = backup;
+  destination.finalPath = hostPath;
+}
+
+namespace {
+
+// A file overwritten in place gets its old bytes back.
+bool restoreInPlace(Destination& destination) {
+  bool ok = emptyFile(destination.fd) && copyAll(destination.backupFd, destination.fd);
+  closeDescriptor(destination.backupFd);
+  return ok;
 }
 
 }  // namespace
 
-Destination openDestination(Program& program, const std::string& name, char fileMode, const TargetFile* file) {
-  Destination target;
-  target.name = name;
-  target.program = &program;
-  if (name.empty())
-    target.failure = destinationFailure(name, "");  // no printer port is set
-  else if (name.back() == ':')
-    openDeviceTarget(program, target, name);
-  else if (file != nullptr)
-    openFile(program, target, name, *file, fileMode);
-  else
-    openFile(program, target, name, findTargetFile(program, name), fileMode);
-  return target;
+std::string undoDestination(Destination& destination) {
+  if (destination.appending) return undoAppend(destination, openFileSize(destination.fd), cutBackAppend);
+  if (destination.backupFd >= 0) return restoreInPlace(destination) ? kFileUnchanged : "";
+  if (!destination.tempPath.empty()) return kFileUnchanged;
+  return "";
 }
 
 // "Several files match: a, b, ..." and the tail, the names sorted and cut
@@ -127,21 +210,6 @@ std::string waitingText(const std::string& activity, const std::string& name, co
   if (head.size() + hint.size() > kRowWidth)
     head = head.substr(0, kRowWidth - std::min(hint.size() + 3, kRowWidth)) + "...";
   return head + hint;
-}
-
-std::string undoAppend(Destination& target, std::int64_t sizeNow, bool (*cutBack)(Destination&)) {
-  bool untouched = sizeNow == target.reachedSize && cutBack(target);
-  target.appending = false;
-  target.created = false;
-  return untouched ? kFileUnchanged : kFileChangedElsewhere;
-}
-
-
-std::string undoTarget(Destination& target) {
-  if (target.appending) return undoAppend(target, openFileSize(target.fd), cutBackAppend);
-  if (target.backupFd >= 0) return restoreInPlace(target) ? kFileUnchanged : "";
-  if (!target.tempPath.empty()) return kFileUnchanged;
-  return "";
 }
 
 }  // namespace vuex

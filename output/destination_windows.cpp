@@ -1,4 +1,4 @@
-// Copy and print targets on Windows. A replaced file is written beside the
+// Copy and print destinations on Windows. A replaced file is written beside the
 // old one and put in its place (ReplaceFileW, else MoveFileExW with write-
 // through) only when every byte is on disk; a file with more than one name is
 // overwritten in place, its old bytes kept aside for a failure; an appended
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -49,15 +50,9 @@ std::string reasonOf(DWORD error) {
   }
 }
 
-void fail(Destination& target, const std::string& reason) { target.failure = destinationFailure(target.name, reason); }
-
-bool isPrinterPort(const std::string& upperName) {
-  return upperName == "LPT1:" || upperName == "LPT2:" || upperName == "LPT3:" || upperName == "PRN:";
-}
-
 HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-// A C library descriptor over a handle, so that writing is one path for all targets.
+// A C library descriptor over a handle, so that writing is one path for all destinations.
 int descriptorOf(HANDLE handle, int flags) {
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
   if (fd < 0) CloseHandle(handle);
@@ -69,68 +64,53 @@ HANDLE createFile(const std::string& hostPath, DWORD access, DWORD disposition, 
   return CreateFileW(widen(hostPath).c_str(), access, share, nullptr, disposition, flags, nullptr);
 }
 
-// Copies all bytes of one file to another, both from their start.
-bool copyAll(int from, int to) {
-  if (_lseeki64(from, 0, SEEK_SET) != 0 || _lseeki64(to, 0, SEEK_SET) != 0) return false;
-  std::vector<char> buffer(1 << 16);
-  while (true) {
-    int got = _read(from, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (int done = 0; done < got;) {
-      int put = _write(to, buffer.data() + done, static_cast<unsigned>(got - done));
-      if (put <= 0) return false;
-      done += put;
-    }
-  }
-}
 
 // PRN and LPT1 print on the default printer, LPT2 and LPT3 on the printer
 // whose port they are.
-void startPrintJob(Destination& target, const std::string& upperName) {
+void startPrintJob(Destination& destination, const std::string& upperName) {
   PrintSpoolerCalls& spooler = printSpoolerCalls();
-  std::string printer = upperName == "PRN:" || upperName == "LPT1:"
-                            ? spooler.defaultPrinter()
-                            : spooler.printerOnPort(upperName);
+  bool defaultPort = upperName == "PRN:" || upperName == "LPT1:";
+  std::string printer = defaultPort ? spooler.defaultPrinter() : spooler.printerOnPort(upperName);
   if (printer.empty()) {
-    fail(target, upperName == "PRN:" || upperName == "LPT1:" ? "no default printer in the print spooler"
-                                                              : "no printer of the print spooler uses this port");
+    failDestination(destination, defaultPort ? "no default printer in the print spooler"
+                                             : "no printer of the print spooler uses this port");
     return;
   }
   std::string reason;
-  void* job = spooler.startJob(printer, "VUEX " + target.name, reason);
+  void* job = spooler.startJob(printer, "VUEX " + destination.name, reason);
   if (job == nullptr) {
-    fail(target, reason.empty() ? "the print spooler refused the job" : reason);
+    failDestination(destination, reason.empty() ? "the print spooler refused the job" : reason);
     return;
   }
-  target.printer = job;
+  destination.platform.printJob = job;
 }
 
-void openDeviceFile(Destination& target, const std::string& hostPath) {
+void openDeviceFile(Destination& destination, const std::string& hostPath) {
   if (hostPath.empty()) {
-    fail(target, "No such device");
+    failDestination(destination, "No such device");
     return;
   }
   HANDLE handle = CreateFileW(widen(hostPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    fail(target, error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "No such device" : reasonOf(error));
+    bool none = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    failDestination(destination, none ? "No such device" : reasonOf(error));
     return;
   }
   if (GetFileType(handle) == FILE_TYPE_DISK) SetFilePointer(handle, 0, nullptr, FILE_END);
-  target.fd = descriptorOf(handle, _O_WRONLY);
-  if (target.fd < 0) fail(target, std::strerror(errno));
+  destination.fd = descriptorOf(handle, _O_WRONLY);
+  if (destination.fd < 0) failDestination(destination, std::strerror(errno));
 }
 
 }  // namespace
 
-void openDeviceTarget(Program& program, Destination& target, const std::string& name) {
+void openDeviceDestination(Program& program, Destination& destination, const std::string& name) {
   std::string upperName = upperCase(name);
   if (isPrinterPort(upperName) && !program.files.printSpooler().empty())
-    startPrintJob(target, upperName);
+    startPrintJob(destination, upperName);
   else
-    openDeviceFile(target, program.files.deviceHostPath(name));
+    openDeviceFile(destination, program.files.deviceHostPath(name));
 }
 
 namespace {
@@ -177,25 +157,25 @@ std::string directoryOf(const std::string& path) {
 }
 
 // Other programs may go on writing to the file meanwhile, as they may on other systems.
-void openForAppend(Destination& target, const std::string& hostPath, bool existed) {
+void openForAppend(Destination& destination, const std::string& hostPath, bool existed) {
   HANDLE handle = createFile(hostPath, GENERIC_WRITE, OPEN_ALWAYS, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (handle == INVALID_HANDLE_VALUE) {
-    fail(target, reasonOf(GetLastError()));
+    failDestination(destination, reasonOf(GetLastError()));
     return;
   }
   LARGE_INTEGER size{};
-  target.appending = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
-  target.oldSize = target.appending ? size.QuadPart : 0;
-  target.reachedSize = target.oldSize;
+  destination.appending = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &size);
+  destination.oldSize = destination.appending ? size.QuadPart : 0;
+  destination.reachedSize = destination.oldSize;
   LARGE_INTEGER zero{};
   SetFilePointerEx(handle, zero, nullptr, FILE_END);
-  target.fd = descriptorOf(handle, _O_WRONLY | _O_APPEND);
-  if (target.fd < 0) {
-    fail(target, std::strerror(errno));
+  destination.fd = descriptorOf(handle, _O_WRONLY | _O_APPEND);
+  if (destination.fd < 0) {
+    failDestination(destination, std::strerror(errno));
     return;
   }
-  target.created = !existed;
-  target.finalPath = hostPath;
+  destination.created = !existed;
+  destination.finalPath = hostPath;
 }
 
 // A file of a new name in directory; INVALID_HANDLE_VALUE, with the error
@@ -213,21 +193,21 @@ HANDLE createUniqueFile(const std::string& directory, DWORD access, DWORD flags,
 }
 
 // A new or replaced file is written under a temporary name in the same directory.
-void openReplacement(Destination& target, const std::string& finalPath) {
+void openReplacement(Destination& destination, const std::string& finalPath) {
   std::string temp;
   HANDLE handle = createUniqueFile(directoryOf(finalPath), GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, temp);
   if (handle == INVALID_HANDLE_VALUE) {
-    fail(target, reasonOf(GetLastError()));
+    failDestination(destination, reasonOf(GetLastError()));
     return;
   }
-  target.fd = descriptorOf(handle, _O_WRONLY);
-  if (target.fd < 0) {
+  destination.fd = descriptorOf(handle, _O_WRONLY);
+  if (destination.fd < 0) {
     DeleteFileW(widen(temp).c_str());
-    fail(target, std::strerror(errno));
+    failDestination(destination, std::strerror(errno));
     return;
   }
-  target.tempPath = temp;
-  target.finalPath = finalPath;
+  destination.tempPath = temp;
+  destination.finalPath = finalPath;
 }
 
 // A file that holds nothing of the caller's yet, for the old bytes of a file
@@ -246,39 +226,24 @@ int anonymousFile() {
 
 // Overwrites the file itself, as an editor does where a rename would change
 // what the file is; its old bytes are kept aside first.
-void openInPlace(Destination& target, const std::string& hostPath) {
+void openInPlace(Destination& destination, const std::string& hostPath) {
   HANDLE handle = createFile(hostPath, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) {
-    fail(target, reasonOf(GetLastError()));
+    failDestination(destination, reasonOf(GetLastError()));
     return;
   }
   int fd = descriptorOf(handle, _O_RDWR);
-  int backup = fd < 0 ? -1 : anonymousFile();
-  if (backup < 0 || !copyAll(fd, backup) || _chsize_s(fd, 0) != 0 || _lseeki64(fd, 0, SEEK_SET) != 0) {
-    if (backup >= 0) _close(backup);
-    if (fd >= 0) _close(fd);
-    fail(target, std::string("its old bytes cannot be kept aside") + kFileUnchanged);
-    return;
-  }
-  target.fd = fd;
-  target.backupFd = backup;
-  target.finalPath = hostPath;
+  overwriteInPlace(destination, fd, fd < 0 ? -1 : anonymousFile(), hostPath);
 }
 
 }  // namespace
 
-TargetFile findTargetFile(Program& program, const std::string& name) {
-  TargetFile file;
-  HostName host = program.files.resolveName(name);
-  file.rivals = host.rivals;
-  file.hostPath = host.path;
-  file.openPath = host.path;
-  if (host.path.empty()) return file;
-  // A file on disk that can be read is there; a device (NUL, CON, COM1, ...) is no file.
-  HANDLE handle = CreateFileW(widen(host.path).c_str(), GENERIC_READ,
+// A file on disk that can be read is there; a device (NUL, CON, COM1, ...) is no file.
+void lookAtHostFile(DestinationFile& file) {
+  HANDLE handle = CreateFileW(widen(file.hostPath).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return file;
+  if (handle == INVALID_HANDLE_VALUE) return;
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -288,37 +253,36 @@ TargetFile findTargetFile(Program& program, const std::string& name) {
     file.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   }
   CloseHandle(handle);
-  return file;
 }
 
-void openFileTarget(Program& program, Destination& target, const std::string& name, const TargetFile& file,
-                    char fileMode) {
+void openFileDestination(Program& program, Destination& destination, const std::string& name,
+                         const DestinationFile& file, char fileMode) {
   // CON, NUL, LPT1, COM2.TXT ... name the devices, in any directory.
   std::string device = dos::reservedDevice(lastComponent(name));
   if (!device.empty()) {
-    openDeviceTarget(program, target, device);
+    openDeviceDestination(program, destination, device);
     return;
   }
   const std::string& host = file.openPath;
   if (host.empty()) {
-    fail(target, "No such drive or directory");
+    failDestination(destination, "No such drive or directory");
     return;
   }
   DWORD attributes = GetFileAttributesW(widen(host).c_str());
   bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   std::optional<FileIdentity> self = identityOf(program.files.programHostPath());
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    fail(target, std::strerror(EISDIR));
+    failDestination(destination, std::strerror(EISDIR));
   } else if (exists && self && identityOf(host) == self) {
-    fail(target, "it is this program's own file");
+    failDestination(destination, "it is this program's own file");
   } else if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    fail(target, std::strerror(EACCES));
+    failDestination(destination, std::strerror(EACCES));
   } else if (fileMode == 'A') {
-    openForAppend(target, host, exists);
+    openForAppend(destination, host, exists);
   } else if (exists && hasOtherNames(host)) {
-    openInPlace(target, host);
+    openInPlace(destination, host);
   } else {
-    openReplacement(target, host);
+    openReplacement(destination, host);
   }
 }
 
@@ -335,88 +299,74 @@ bool putInPlace(const std::string& temp, const std::string& final, DWORD& error)
   return false;
 }
 
-bool commitReplacement(Destination& target) {
-  DWORD error = 0;
-  bool ok = FlushFileBuffers(handleOf(target.fd)) != 0;
-  if (!ok) error = GetLastError();
-  ok = _close(target.fd) == 0 && ok;
-  target.fd = -1;
-  if (ok && !putInPlace(target.tempPath, target.finalPath, error)) ok = false;
-  if (!ok) {
-    DeleteFileW(widen(target.tempPath).c_str());
-    target.tempPath.clear();
-    fail(target, (error != 0 ? reasonOf(error) : std::string(std::strerror(EIO))) + kFileUnchanged);
-    return false;
-  }
-  target.tempPath.clear();
-  return true;
-}
-
 }  // namespace
 
-bool writeDestination(Destination& destination, std::string_view bytes) {
-  if (!destination.failure.empty()) return false;
-  if (destination.printer != nullptr) {
-    if (printSpoolerCalls().write(destination.printer, bytes)) return true;
-    fail(destination, reasonOf(GetLastError()));
-    return false;
-  }
-  if (destination.fd < 0) return false;
-  while (!bytes.empty()) {
-    unsigned chunk = static_cast<unsigned>(std::min<size_t>(bytes.size(), 1 << 20));
-    int written = _write(destination.fd, bytes.data(), chunk);
-    if (written <= 0) {
-      std::string reason = written < 0 ? std::strerror(errno) : std::strerror(EIO);
-      fail(destination, reason + undoTarget(destination));
-      return false;
-    }
-    destination.reachedSize += written;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-bool closeDestination(Destination& destination) {
-  if (!destination.failure.empty() || (destination.fd < 0 && destination.printer == nullptr)) {
-    abandonDestination(destination);
-    return false;
-  }
-  if (destination.printer != nullptr) {
-    void* job = destination.printer;
-    destination.printer = nullptr;
-    if (printSpoolerCalls().finish(job)) return true;
-    fail(destination, "the print spooler refused the job");
-    return false;
-  }
-  if (!destination.tempPath.empty()) return commitReplacement(destination);
-  bool ok = !(destination.appending || destination.backupFd >= 0) || FlushFileBuffers(handleOf(destination.fd)) != 0;
+bool commitReplacement(Destination& destination) {
+  DWORD error = 0;
+  bool ok = FlushFileBuffers(handleOf(destination.fd)) != 0;
+  if (!ok) error = GetLastError();
+  ok = _close(destination.fd) == 0 && ok;
+  destination.fd = -1;
+  if (ok && !putInPlace(destination.tempPath, destination.finalPath, error)) ok = false;
   if (!ok) {
-    std::string reason = reasonOf(GetLastError());
-    fail(destination, reason + undoTarget(destination));
-    abandonDestination(destination);
+    DeleteFileW(widen(destination.tempPath).c_str());
+    destination.tempPath.clear();
+    failDestination(destination, (error != 0 ? reasonOf(error) : std::string(std::strerror(EIO))) + kFileUnchanged);
     return false;
   }
-  _close(destination.fd);
-  destination.fd = -1;
-  if (destination.backupFd >= 0) _close(destination.backupFd);
-  destination.backupFd = -1;
+  destination.tempPath.clear();
   return true;
 }
 
-void abandonDestination(Destination& destination) {
-  if (destination.printer != nullptr) {
-    printSpoolerCalls().cancel(destination.printer);
-    destination.printer = nullptr;
+std::int64_t writeSome(Destination& destination, std::string_view bytes) {
+  if (void* job = destination.platform.printJob) {
+    if (printSpoolerCalls().write(job, bytes)) return static_cast<std::int64_t>(bytes.size());
+    failDestination(destination, reasonOf(GetLastError()));
+    return -1;
   }
-  if (destination.fd >= 0) undoTarget(destination);
-  if (destination.fd >= 0) _close(destination.fd);
-  destination.fd = -1;
-  if (destination.backupFd >= 0) _close(destination.backupFd);
-  destination.backupFd = -1;
-  if (!destination.tempPath.empty()) DeleteFileW(widen(destination.tempPath).c_str());
-  destination.tempPath.clear();
-  destination.appending = false;
-  destination.created = false;
+  unsigned chunk = static_cast<unsigned>(std::min<size_t>(bytes.size(), 1 << 20));
+  int written = _write(destination.fd, bytes.data(), chunk);
+  if (written > 0) return written;
+  std::string reason = written < 0 ? std::strerror(errno) : std::strerror(EIO);
+  failDestination(destination, reason + undoDestination(destination));
+  return -1;
+}
+
+bool printJobOpen(const Destination& destination) { return destination.platform.printJob != nullptr; }
+
+bool finishPrintJob(Destination& destination) {
+  void* job = std::exchange(destination.platform.printJob, nullptr);
+  if (printSpoolerCalls().finish(job)) return true;
+  failDestination(destination, "the print spooler refused the job");
+  return false;
+}
+
+void cancelPrintJob(Destination& destination) {
+  if (void* job = std::exchange(destination.platform.printJob, nullptr)) printSpoolerCalls().cancel(job);
+}
+
+std::string syncToDisk(int fd) { return FlushFileBuffers(handleOf(fd)) != 0 ? "" : reasonOf(GetLastError()); }
+
+void closeDescriptor(int& fd) {
+  if (fd >= 0) _close(fd);
+  fd = -1;
+}
+
+void removeFile(const std::string& hostPath) { DeleteFileW(widen(hostPath).c_str()); }
+
+bool copyAll(int from, int to) {
+  if (_lseeki64(from, 0, SEEK_SET) != 0 || _lseeki64(to, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buffer(1 << 16);
+  while (true) {
+    int got = _read(from, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (int done = 0; done < got;) {
+      int put = _write(to, buffer.data() + done, static_cast<unsigned>(got - done));
+      if (put <= 0) return false;
+      done += put;
+    }
+  }
 }
 
 std::int64_t openFileSize(int fd) {
@@ -427,20 +377,14 @@ std::int64_t openFileSize(int fd) {
 // An appended file back at its old size, or gone when this copy created it
 // (closed first: an open file cannot be removed; emptied first, in case
 // another program holds it open and it stays).
-bool cutBackAppend(Destination& target) {
-  bool cut = _chsize_s(target.fd, target.oldSize) == 0;
-  if (!target.created) return cut;
-  _close(target.fd);
-  target.fd = -1;
-  return DeleteFileW(widen(target.finalPath).c_str()) != 0 || cut;
+bool cutBackAppend(Destination& destination) {
+  bool cut = _chsize_s(destination.fd, destination.oldSize) == 0;
+  if (!destination.created) return cut;
+  _close(destination.fd);
+  destination.fd = -1;
+  return DeleteFileW(widen(destination.finalPath).c_str()) != 0 || cut;
 }
 
-// A file overwritten in place gets its old bytes back.
-bool restoreInPlace(Destination& target) {
-  bool ok = _chsize_s(target.fd, 0) == 0 && copyAll(target.backupFd, target.fd);
-  _close(target.backupFd);
-  target.backupFd = -1;
-  return ok;
-}
+bool emptyFile(int fd) { return _chsize_s(fd, 0) == 0 && _lseeki64(fd, 0, SEEK_SET) == 0; }
 
 }  // namespace vuex

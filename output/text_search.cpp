@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "compat/last_byte.h"
 #include "document/text_utilities.h"
 #include "output/RINSTR.h"
-#include "output/last_byte.h"
 #include "viewer/prompt_line.h"
 
 namespace vuex {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/case_name.h"
+#include "tests/fixtures/case_name.h"
 
 namespace vuex {
 namespace {

@@ -1,5 +1,5 @@
 // Copy and print through the status row dialogue: ranges, byte-exact cuts,
-// printer strings, the questions and keys, and every way a target can fail.
+// printer strings, the questions and keys, and every way a destination can fail.
 #include "output/copy_print.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@
 #include "document/dos_names.h"
 #include "document/fatal_error.h"
 #include "output/destination.h"
-#include "tests/other_user.h"
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/other_user.h"
+#include "tests/fixtures/viewer_fixture.h"
 #include "viewer/command_loop.h"
 
 namespace fs = std::filesystem;
@@ -353,8 +353,8 @@ TEST_F(CopyTest, DeviceWithoutSpoolerIsItsDeviceFile) {
   EXPECT_EQ(readAll(root / "lp0"), "to the device\r\f");
 }
 
-// Each failing target: its message on the status row, the view as it was, nothing written.
-TEST_F(CopyTest, FailingTargetsAreReportedAndTheViewStays) {
+// Each failing destination: its message on the status row, the view as it was, nothing written.
+TEST_F(CopyTest, FailingDestinationsAreReportedAndTheViewStays) {
   fs::path failingSpooler = root / "failing-lp";
   writeAll(failingSpooler, "#!/bin/sh\ncat > /dev/null\nexit 1\n");
   fs::permissions(failingSpooler, fs::perms::owner_all);
@@ -549,13 +549,13 @@ TEST_F(CopyTest, KeysTypedWhileThePrintWaitsActAfterIt) {
   terminal().key(key::End);
   terminal().keyAt(terminal().now() + 3600, key::Esc);  // leaves, long after the job
   v->drawPage();
-  EXPECT_EQ(runCommandLoop(program()), 0);
+  runCommandLoop(program());
   EXPECT_EQ(readAll(root / "job"), cut(lines, 1, 100) + "\f");
   EXPECT_EQ(program().view.topLine, 80);
   EXPECT_EQ(terminal().beeps, 0);
 }
 
-TEST_F(CopyTest, ALongTargetNameKeepsTheReasonVisible) {
+TEST_F(CopyTest, ALongDestinationNameKeepsTheReasonVisible) {
   start({"x"});
   std::string port = "C:\\NODIR\\" + std::string(70, 'D') + "\\X";
   program().settings.printerPort = port;
@@ -741,7 +741,7 @@ TEST_F(CopyTest, FolderContentsAndTypedNames) {
   }
 }
 
-// ---- links at the target name ----
+// ---- links at the destination name ----
 
 struct LinkTest : CopyTest {
   // A private file of the user's, outside the folders the copies write to.
@@ -763,8 +763,8 @@ struct LinkTest : CopyTest {
 // The user's own link in the user's own folder is followed: the question
 // shows where it leads, the file it leads to is written, the link stays.
 TEST_F(LinkTest, TheUsersOwnLinkIsFollowedAndNamed) {
-  fs::path target = precious();
-  fs::create_symlink(target, work("mine.txt"));
+  fs::path linked = precious();
+  fs::create_symlink(linked, work("mine.txt"));
   for (std::string key : {"a", "o"}) {
     start({"new"});
     terminal().keys("f");
@@ -773,9 +773,9 @@ TEST_F(LinkTest, TheUsersOwnLinkIsFollowedAndNamed) {
     terminal().key(27);
     copyOrPrint(program(), "COPY");
     EXPECT_EQ(statusRow(), padded("File already exists (A=append, O=overwrite, Esc=stop)? "));
-    EXPECT_EQ(v->row(24), padded("The name is a link to " + target.string()));
+    EXPECT_EQ(v->row(24), padded("The name is a link to " + linked.string()));
     copy("f", "mine.txt", key);
-    EXPECT_EQ(readAll(target), key == "a" ? "preciousnew\r" : "new\r") << key;
+    EXPECT_EQ(readAll(linked), key == "a" ? "preciousnew\r" : "new\r") << key;
     EXPECT_TRUE(fs::is_symlink(work("mine.txt"))) << key;
   }
 }
@@ -783,9 +783,9 @@ TEST_F(LinkTest, TheUsersOwnLinkIsFollowedAndNamed) {
 // A link that someone else could have planted or could change is never
 // written through: refused before the question, the file it leads to unchanged.
 TEST_F(LinkTest, ALinkOthersCouldChangeIsRefused) {
-  fs::path target = precious();
+  fs::path linked = precious();
   fs::path open = folder("OPEN", 0777);  // anyone may write here, no sticky bit
-  fs::create_symlink(target, open / "report.txt");
+  fs::create_symlink(linked, open / "report.txt");
   fs::path dangling = folder("OWN", 0755);
   fs::create_symlink(root / "PRIVATE" / "gone", dangling / "gone.txt");
   struct Case {
@@ -803,7 +803,7 @@ TEST_F(LinkTest, ALinkOthersCouldChangeIsRefused) {
       EXPECT_EQ(writeLineRange(program(), 1, 1, c.typed, key == "a" ? 'A' : 'O'), c.message) << c.typed;
     }
   }
-  EXPECT_EQ(readAll(target), "precious");
+  EXPECT_EQ(readAll(linked), "precious");
   EXPECT_FALSE(fs::exists(root / "PRIVATE" / "gone"));
 }
 
@@ -811,30 +811,30 @@ TEST_F(LinkTest, ALinkOthersCouldChangeIsRefused) {
 // victim's file stays as it was.
 TEST_F(LinkTest, ALinkPlantedByAnotherUserIsRefused) {
   VUEX_NEED_OTHER_USER(attacker);
-  fs::path target = precious();
+  fs::path linked = precious();
   fs::path shared = folder("S", 01777);
   fs::permissions(root, fs::perms::all);
-  ASSERT_EQ(testing::runAs(*attacker, [&] { return symlink(target.c_str(), (shared / "report.txt").c_str()); }), 0);
+  ASSERT_EQ(testing::runAs(*attacker, [&] { return symlink(linked.c_str(), (shared / "report.txt").c_str()); }), 0);
   for (std::string key : {"a", "o"}) {
     start({"new"});
     copy("f", "C:\\S\\REPORT.TXT", key);
     EXPECT_EQ(statusRow(), padded("Cannot write C:\\S\\REPORT.TXT - it is a link owned by another user")) << key;
   }
-  EXPECT_EQ(readAll(target), "precious");
+  EXPECT_EQ(readAll(linked), "precious");
 }
 
 // The file at the name changes while the question is on screen: the write
 // finds another file there and stops, and nothing is written anywhere.
 TEST_F(LinkTest, AFileSwappedWhileTheQuestionIsShownIsNotWritten) {
   VUEX_NEED_OTHER_USER(attacker);
-  fs::path target = precious();
+  fs::path linked = precious();
   fs::path shared = folder("S", 0777);
   fs::permissions(root, fs::perms::all);
   const std::string changed = "Cannot write C:\\S\\R.TXT - the file changed meanwhile, nothing written";
   struct Case {
     const char* what;
     bool existed;  // r.txt was there when the question came
-    int (*swap)(const fs::path& name, const fs::path& target);
+    int (*swap)(const fs::path& name, const fs::path& linked);
   } cases[] = {
       {"file swapped for a link", true,
        [](const fs::path& name, const fs::path& to) { return unlink(name.c_str()) | symlink(to.c_str(), name.c_str()); }},
@@ -855,12 +855,12 @@ TEST_F(LinkTest, AFileSwappedWhileTheQuestionIsShownIsNotWritten) {
         writeAll(shared / "r.txt", "old");
         chmod((shared / "r.txt").c_str(), 0666);
       }
-      TargetFile file = findTargetFile(program(), "C:\\S\\R.TXT");
+      DestinationFile file = findDestinationFile(program(), "C:\\S\\R.TXT");
       ASSERT_EQ(file.exists, c.existed) << c.what;
       fs::path name = file.hostPath;  // r.txt, or R.TXT where the copy would make it
-      ASSERT_EQ(testing::runAs(*attacker, [&] { return c.swap(name, target) == 0 ? 0 : 1; }), 0) << c.what;
+      ASSERT_EQ(testing::runAs(*attacker, [&] { return c.swap(name, linked) == 0 ? 0 : 1; }), 0) << c.what;
       EXPECT_EQ(writeLineRange(program(), 1, 1, "C:\\S\\R.TXT", mode, &file), changed) << c.what << " " << mode;
-      EXPECT_EQ(readAll(target), "precious") << c.what << " " << mode;
+      EXPECT_EQ(readAll(linked), "precious") << c.what << " " << mode;
       if (!fs::is_symlink(name)) {
         EXPECT_EQ(readAll(name), "other") << c.what << " " << mode;
       }
@@ -891,12 +891,12 @@ TEST_F(CopyTest, ATerminalIsNeverADestination) {
     for (char& c : hostPath) c = c == '/' ? '\\' : c;
     return "C:" + hostPath;
   };
-  for (const std::string& target : {dosForm(name), dosForm("/proc/self/fd/" + std::to_string(slave))}) {
+  for (const std::string& terminal : {dosForm(name), dosForm("/proc/self/fd/" + std::to_string(slave))}) {
     for (char mode : {'O', 'A'}) {
       start({"\x1b]52;c;QUJD\x07 title"});
       v->files.setDrive('C', "/");
-      std::string failure = writeLineRange(program(), 1, 1, target, mode);
-      EXPECT_EQ(failure, "Cannot write " + target + " - it is a terminal") << target << mode;
+      std::string failure = writeLineRange(program(), 1, 1, terminal, mode);
+      EXPECT_EQ(failure, "Cannot write " + terminal + " - it is a terminal") << terminal << mode;
     }
   }
   v->files.setDeviceHostPath("LPT1:", name);
@@ -956,10 +956,10 @@ TEST_F(CopyTest, APipeThatIsNotReadIsStopped) {
   copy("f", "pipe", std::string("o") + "\x1b");
   EXPECT_EQ(statusRow(), padded("Cannot write C:\\WORK\\PIPE. - the copy was stopped"));
 
-  Destination target = openDestination(program(), "C:\\WORK\\PIPE", 'O');
-  target.patience = 1;
-  EXPECT_FALSE(writeDestination(target, std::string(1 << 18, 'y')));
-  EXPECT_EQ(target.failure, "Cannot write C:\\WORK\\PIPE - it took nothing for 1 s; the copy was stopped");
+  Destination destination = openDestination(program(), "C:\\WORK\\PIPE", 'O');
+  destination.patience = 1;
+  EXPECT_FALSE(writeDestination(destination, std::string(1 << 18, 'y')));
+  EXPECT_EQ(destination.failure, "Cannot write C:\\WORK\\PIPE - it took nothing for 1 s; the copy was stopped");
   close(reader);
 }
 
@@ -1092,11 +1092,11 @@ TEST_F(CopyTest, AFailedAppendKeepsWhatAnotherProgramWrote) {
     if (child == 0) {
       struct rlimit limit {32, 32};
       setrlimit(RLIMIT_FSIZE, &limit);
-      Destination target = openDestination(program(), "C:\\WORK\\LOG.TXT", 'A');
-      bool ok = writeDestination(target, "mine");
+      Destination destination = openDestination(program(), "C:\\WORK\\LOG.TXT", 'A');
+      bool ok = writeDestination(destination, "mine");
       if (c.secondWriter && std::system(("printf OTHER >> " + log.string()).c_str()) != 0) _exit(2);
-      ok = ok && !writeDestination(target, std::string(64, 'x'));
-      _exit(ok && target.failure == c.message ? 0 : 1);
+      ok = ok && !writeDestination(destination, std::string(64, 'x'));
+      _exit(ok && destination.failure == c.message ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -1,4 +1,4 @@
-// Copy and print targets on Windows: the printer ports through a stand-in for
+// Copy and print destinations on Windows: the printer ports through a stand-in for
 // the print spooler (the bytes that RAW printing would get), replaced files
 // that stay whole until the new one is, files with two names written in
 // place, appends that roll back unless another program wrote meanwhile, and
@@ -95,10 +95,10 @@ struct DestinationTest : ::testing::Test {
   }
   // Opens, writes and closes; the failure text, empty when all went well.
   std::string copy(const std::string& name, char mode, const std::string& bytes) {
-    Destination target = openDestination(program, name, mode);
-    if (target.failure.empty()) writeDestination(target, bytes);
-    if (target.failure.empty()) closeDestination(target);
-    return target.failure;
+    Destination destination = openDestination(program, name, mode);
+    if (destination.failure.empty()) writeDestination(destination, bytes);
+    if (destination.failure.empty()) closeDestination(destination);
+    return destination.failure;
   }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
@@ -158,11 +158,11 @@ TEST_F(DestinationTest, APrintJobIsCancelledOrRefused) {
 
 TEST_F(DestinationTest, AReplacedFileStaysWholeUntilTheNewOneIs) {
   writeBytes(dir.file("OUT.TXT"), "old contents");
-  Destination target = openDestination(program, "OUT.TXT", 'O');
-  ASSERT_TRUE(target.failure.empty()) << target.failure;
-  ASSERT_TRUE(writeDestination(target, "new"));
+  Destination destination = openDestination(program, "OUT.TXT", 'O');
+  ASSERT_TRUE(destination.failure.empty()) << destination.failure;
+  ASSERT_TRUE(writeDestination(destination, "new"));
   EXPECT_EQ(readBytes(dir.file("OUT.TXT")), "old contents");
-  ASSERT_TRUE(closeDestination(target)) << target.failure;
+  ASSERT_TRUE(closeDestination(destination)) << destination.failure;
   EXPECT_EQ(readBytes(dir.file("OUT.TXT")), "new");
 
   Destination dropped = openDestination(program, "OUT.TXT", 'O');
@@ -204,12 +204,12 @@ TEST_F(DestinationTest, ADroppedAppendKeepsWhatAnotherProgramWrote) {
     fs::remove(log);
     if (c.old != nullptr) writeBytes(log, c.old);
     std::string label = std::string(c.old != nullptr ? "existing" : "new") + " + '" + c.other + "'";
-    Destination target = openDestination(program, "LOG.TXT", 'A');
-    ASSERT_TRUE(writeDestination(target, "mine")) << target.failure;
+    Destination destination = openDestination(program, "LOG.TXT", 'A');
+    ASSERT_TRUE(writeDestination(destination, "mine")) << destination.failure;
     if (!c.other.empty()) {
       ASSERT_TRUE(appendAsAnotherProgram(log, c.other)) << label;
     }
-    abandonDestination(target);
+    abandonDestination(destination);
     EXPECT_EQ(fs::exists(log), c.after.has_value()) << label;
     if (c.after && fs::exists(log)) {
       EXPECT_EQ(readBytes(log), *c.after) << label;
@@ -243,21 +243,21 @@ TEST_F(DestinationTest, ADroppedOverwriteInPlaceGivesTheOldBytesBack) {
   GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH);
   for (const Case& c : cases) {
     if (c.noTemporaryFolder) SetEnvironmentVariableW(L"TMP", fs::path(dir.file("GONE")).c_str());
-    Destination target = openDestination(program, "OLD.TXT", 'O');
+    Destination destination = openDestination(program, "OLD.TXT", 'O');
     SetEnvironmentVariableW(L"TMP", savedTmp);
-    EXPECT_EQ(target.failure, c.failure) << c.label;
-    if (target.failure.empty()) {
-      ASSERT_TRUE(writeDestination(target, "new bytes, more of them than before")) << c.label;
+    EXPECT_EQ(destination.failure, c.failure) << c.label;
+    if (destination.failure.empty()) {
+      ASSERT_TRUE(writeDestination(destination, "new bytes, more of them than before")) << c.label;
       EXPECT_EQ(readBytes(twin), "new bytes, more of them than before") << c.label;  // the file itself
     }
-    abandonDestination(target);
+    abandonDestination(destination);
     EXPECT_EQ(readBytes(old), "old contents") << c.label;
     EXPECT_EQ(readBytes(twin), "old contents") << c.label;
   }
   EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.TXT", "SUB", "TWIN.TXT"}));
 }
 
-TEST_F(DestinationTest, DeviceNamesAndTargetsThatCannotBeWritten) {
+TEST_F(DestinationTest, DeviceNamesAndDestinationsThatCannotBeWritten) {
   writeBytes(dir.file("SELF.EXE"), "program");
   files.setProgramHostPath(dir.file("SELF.EXE"));
   struct Case {

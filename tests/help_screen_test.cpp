@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/golden_screen.h"
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/viewer_fixture.h"
 #include "viewer/command_loop.h"
 #include "viewer/help_screen.h"
 

@@ -176,7 +176,7 @@ TEST(KeyDecoder, AltKeys) {
       {"Alt-/", {{"\033/"}}, "beep"},
       {"Alt-Space", {{"\033 "}}, "beep"},
       {"Alt-Enter", {{"\033\r"}}, "beep"},
-      {"Alt-Tab", {{"\033\t"}}, "beep"},
+      {"Alt-Tab has the PC's code, which no command takes", {{"\033\t"}}, "ext165"},
       {"Alt-[ alone", {{"\033["}}, "beep"},
       {"Alt-O alone (the SS3 introducer)", {{"\033O"}}, "ext24"},
       {"Alt-P alone (the DCS introducer)", {{"\033P"}}, "ext25"},

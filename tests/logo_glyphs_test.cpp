@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "tests/fixtures/drive_c.h"
 #include "tools/pack.h"
 #include "viewer/memory_terminal.h"
 
@@ -68,13 +69,8 @@ struct LogoFixture {
   Program program{console, files};
 
   LogoFixture() {
-    fs::create_directories(root / "WORK");
-    fs::create_directories(root / "PROG");
+    testing::setUpDriveC(files, root);
     fs::create_directories(root / "TOOLS");
-    files.setDrive('C', root.string());
-    files.selectDrive("C");  // the host's current drive may be another
-    files.setCurrentDirectory('C', "\\WORK");
-    files.setProgramHostPath((root / "PROG" / "VIEWER").string());
   }
   ~LogoFixture() { fs::remove_all(root); }
 

@@ -33,10 +33,7 @@ TEST(PackEncoding, TextsInOtherSetsBecomeCodePage437) {
       {"CP1252", "\xE4", "\x84"},
   };
   for (const Case& c : cases) {
-    TextOptions options;
-    options.encoding = Encoding::characterSet;
-    options.characterSet = c.set;
-    PreparedText text = prepareText(c.text, options);
+    PreparedText text = prepareText(c.text, {.encoding = Encoding::characterSet, .characterSet = c.set});
     ASSERT_EQ(text.lines.size(), 1u) << c.set;
     EXPECT_EQ(text.lines[0], c.line) << c.set;
     EXPECT_EQ(text.changedCharacters, 0u) << c.set;

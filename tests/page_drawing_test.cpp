@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "tests/fixtures/golden_screen.h"
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/viewer_fixture.h"
 #include "viewer/page_drawing.h"
 
 namespace vuex {

@@ -23,13 +23,16 @@
 namespace vuex {
 namespace {
 
+// Bytes of a line, whether the terminal takes UTF-8, and what it is sent.
+struct GlyphCase {
+  const char* what;
+  std::string bytes;
+  bool utf8;
+  std::string shown;
+};
+
 TEST(PlainLineText, HostTextAndGlyphs) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool utf8;
-    std::string shown;
-  } cases[] = {
+  GlyphCase cases[] = {
       {"UTF-8 text stays its characters", "d\xc3\xa9 \xe2\x82\xac", true, "d\xc3\xa9 \xe2\x82\xac"},
       {"a lone byte is its glyph", "\xbe" "2J", true, "\xe2\x95\x9b" "2J"},
       {"escape and bell are glyphs", "\x1b]0;t\x07", true, "\xe2\x86\x90]0;t\xe2\x80\xa2"},
@@ -40,7 +43,7 @@ TEST(PlainLineText, HostTextAndGlyphs) {
       {"8-bit terminal: printable ASCII only", "\xbe" "2J \x1b[m", false, "?2J ?[m"},
       {"8-bit terminal: one mark per character", "d\xc3\xa9\n", false, "d?\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(plainLineText(c.bytes, c.utf8), c.shown) << c.what;
+  for (const GlyphCase& c : cases) EXPECT_EQ(plainLineText(c.bytes, c.utf8), c.shown) << c.what;
 }
 
 // Bidirectional controls would reorder the rest of the line on the terminal:
@@ -67,18 +70,13 @@ TEST(PlainLineText, BidirectionalControlsShowAsGlyphs) {
 
 TEST(PlainLineText, RedefinedGlyphs) {
   const std::map<uint8_t, char32_t> logo = {{0xB0, 0x2588}, {'L', 0x259F}};
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool utf8;
-    std::string shown;
-  } cases[] = {
+  GlyphCase cases[] = {
       {"a redefined byte shows its glyph", "\xb0\xb1", true, "\xe2\x96\x88\xe2\x96\x92"},
       {"a redefined letter too", "LOGO", true, "\xe2\x96\x9fOGO"},
       {"host text in UTF-8 stays itself", "\xc2\xb0", true, "\xc2\xb0"},
       {"8-bit terminal: a mark", "\xb0L", false, "??"},
   };
-  for (const Case& c : cases) EXPECT_EQ(plainLineText(c.bytes, c.utf8, logo), c.shown) << c.what;
+  for (const GlyphCase& c : cases) EXPECT_EQ(plainLineText(c.bytes, c.utf8, logo), c.shown) << c.what;
 }
 
 // What fn writes to standard output.

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "tests/fixtures/golden_screen.h"
-#include "tests/viewer_fixture.h"
+#include "tests/fixtures/viewer_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 // The field editor and the timed key wait.
 #include <gtest/gtest.h>
 
-#include "tests/viewer_fixture.h"
-#include "viewer/command_loop.h"
+#include "tests/fixtures/viewer_fixture.h"
+#include "viewer/pc_keys.h"
 #include "viewer/prompt_line.h"
 
 namespace vuex {

@@ -14,8 +14,9 @@
 
 #include "app/program.h"
 #include "app/program_start.h"
+#include "tests/fixtures/drive_c.h"
 #ifndef _WIN32
-#include "tests/other_user.h"  // POSIX owners
+#include "tests/fixtures/other_user.h"  // POSIX owners
 #endif
 #include "viewer/memory_terminal.h"
 
@@ -34,12 +35,7 @@ struct SettingsFixture {
   Program program{console, files};
 
   explicit SettingsFixture(const std::string& tail = "") {
-    fs::create_directories(root / "WORK");
-    fs::create_directories(root / "PROG");
-    files.setDrive('C', root.string());
-    files.selectDrive("C");  // the host's current drive may be another
-    files.setCurrentDirectory('C', "\\WORK");
-    files.setProgramHostPath((root / "PROG" / "VIEWER").string());
+    testing::setUpDriveC(files, root);
     program.commandTail = tail;
   }
   ~SettingsFixture() { fs::remove_all(root); }

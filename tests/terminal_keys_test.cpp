@@ -1,27 +1,19 @@
-// The real terminal's pure parts: key tables, characters, Alt, mouse reports,
-// the block glyphs that stand for redefined characters, the size notice.
+// The real terminal's pure parts: key tables, mouse reports, the block
+// glyphs that stand for redefined characters, the size notice.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "tests/fixtures/key_texts.h"
 #include "viewer/ncurses_terminal.h"
 #include "viewer/terminal_keys.h"
 
 namespace vuex {
 namespace {
 
-std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-
-std::string textOf(std::optional<int> command) { return command ? pcKeyText(*command) : std::string("<none>"); }
-
-TEST(TerminalKeys, PcKeyTextOfCharactersAndExtendedKeys) {
-  EXPECT_EQ(pcKeyText('x'), "x");
-  EXPECT_EQ(pcKeyText(27), "\x1b");
-  EXPECT_EQ(pcKeyText(-72), extended(72));
-  EXPECT_EQ(pcKeyText(-134).size(), 2u);
-  EXPECT_EQ(static_cast<unsigned char>(pcKeyText(-134)[1]), 134);
-}
+using testing::extended;
+using testing::textOf;
 
 TEST(TerminalKeys, EscapeSequencesOfXtermTmuxRxvtAndConsole) {
   struct Case {
@@ -79,39 +71,6 @@ TEST(TerminalKeys, TerminfoCapabilities) {
   EXPECT_FALSE(keyForCapability("kmous"));
   std::set<std::string_view> names;
   for (const CapabilityKey& key : capabilityKeys()) EXPECT_TRUE(names.insert(key.capability).second) << key.capability;
-}
-
-TEST(TerminalKeys, AltLettersGiveThePcAltScanCodes) {
-  const std::string letters = "qwertyuiopasdfghjklzxcvbnm";
-  const int scans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                       33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  for (size_t i = 0; i < letters.size(); ++i) {
-    EXPECT_EQ(textOf(altKeyFor(letters[i])), extended(scans[i])) << "Alt-" << letters[i];
-    EXPECT_EQ(textOf(altKeyFor(letters[i] - 32)), extended(scans[i])) << "Alt-Shift-" << letters[i];
-  }
-  EXPECT_EQ(textOf(altKeyFor('1')), extended(120));
-  EXPECT_EQ(textOf(altKeyFor('0')), extended(129));
-  for (char32_t c : {U'[', U' ', U'\033', U'-', U'\u00e9'}) EXPECT_FALSE(altKeyFor(c)) << static_cast<int>(c);
-}
-
-TEST(TerminalKeys, CharactersTypedOnTheirOwn) {
-  struct Case {
-    char32_t character;
-    bool meta;
-    std::string expected;
-  } cases[] = {
-      {U'x', false, "x"},          {U'G', false, "G"},          {U'#', false, "#"},
-      {13, false, "\r"},           {9, false, "\t"},            {27, false, "\x1b"},
-      {6, false, "\x06"},          {16, false, "\x10"},         {3, false, "\x03"},
-      {127, false, "\b"},          {8, false, "\b"},            {0, false, extended(3)},
-      {U'\u00e9', false, "\x82"},  {U'\u00c7', false, "\x80"},  {U'\u263a', false, "\x01"},
-      {U'\u2588', false, "\xdb"},  {U'\u20ac', false, "<none>"}, {U'\u4e00', false, "<none>"},
-      // 8-bit meta, read only where the locale is not UTF-8: 0x80 + letter.
-      {U'\u00ed', true, extended(50)}, {U'\u00e4', true, extended(32)}, {U'\u00ed', false, "\xa1"},
-      {U'x', true, "x"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(textOf(keyForCharacter(c.character, c.meta)), c.expected) << "U+" << std::hex << static_cast<int>(c.character);
 }
 
 TEST(TerminalKeys, MouseReports) {

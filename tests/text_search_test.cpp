@@ -14,7 +14,7 @@
 
 #include "app/program.h"
 #include "document/text_utilities.h"
-#include "tests/case_name.h"
+#include "tests/fixtures/case_name.h"
 #include "viewer/memory_terminal.h"
 
 namespace vuex {

@@ -828,10 +828,7 @@ TEST(VuexPackText, CharacterSetsThroughTheTransliteration) {
       {"utf-16", std::string("\xFF\xFEh\0i\0", 6), "hi", 0},
   };
   for (const Case& c : cases) {
-    TextOptions options;
-    options.encoding = Encoding::characterSet;
-    options.characterSet = c.set;
-    PreparedText text = prepareText(c.text, options);
+    PreparedText text = prepareText(c.text, {.encoding = Encoding::characterSet, .characterSet = c.set});
     ASSERT_EQ(text.lines.size(), 1u) << c.set;
     EXPECT_EQ(text.lines[0], c.line) << c.set;
     EXPECT_EQ(text.changedCharacters, c.changed) << c.set;
@@ -845,11 +842,8 @@ TEST(VuexPackText, CharacterSetsThroughTheTransliteration) {
       {"klingon", "x", "no character set \"klingon\" is known here"},
   };
   for (const Refused& r : refused) {
-    TextOptions options;
-    options.encoding = Encoding::characterSet;
-    options.characterSet = r.set;
     try {
-      prepareText(r.text, options);
+      prepareText(r.text, {.encoding = Encoding::characterSet, .characterSet = r.set});
       ADD_FAILURE() << r.message << ": no error";
     } catch (const PackError& error) {
       EXPECT_EQ(std::string(error.what()), r.message);

@@ -3,12 +3,13 @@
 file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 # Their Windows counterparts are the *_windows_test.cpp files.
 set(VUEX_POSIX_ONLY_TESTS file_services_test.cpp copy_print_test.cpp vuex_pack_test.cpp plain_lines_test.cpp
+                          ncurses_terminal_test.cpp
                           pack_cli_test.cpp)
 foreach(test ${VUEX_POSIX_ONLY_TESTS})
   list(REMOVE_ITEM WINDOWS_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${test})
 endforeach()
 add_executable(unit_tests ${WINDOWS_TEST_SOURCES})
-target_link_libraries(unit_tests PRIVATE app pack gtest gtest_main version)
+target_link_libraries(unit_tests PRIVATE vuex_core pack gtest gtest_main version)
 # The stored screens sit in the source tree, whatever the build directory.
 target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin" VUEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               VUEX_VERSION="${PROJECT_VERSION}"

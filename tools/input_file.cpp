@@ -1,6 +1,7 @@
 // Standard input spooled to a temporary file for the readers that need a path.
 #include "tools/input_file.h"
 
+#include "tools/atomic_file.h"
 #include "tools/pack_files.h"
 
 namespace vuex::pack {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/pack.h"
+#include "tools/pack_error.h"
 
 namespace vuex::pack {
 

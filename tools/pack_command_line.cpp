@@ -2,13 +2,17 @@
 // help, the reading of the words (getopt_long, see tools/pack_options.h), and
 // how wrong usage and failures are told: one line on standard error, then
 // "Try 'vuex-pack COMMAND --help'." for wrong usage.
+#include "tools/pack_command_line.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 
-#include "tools/pack.h"
 #include "tools/pack_commands.h"
+#include "tools/pack_error.h"
+#include "tools/pack_extract.h"
+#include "tools/pack_import.h"
 #include "tools/pack_options.h"
 
 #ifndef VUEX_VERSION

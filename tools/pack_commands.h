@@ -1,5 +1,7 @@
 // The commands of vuex-pack, each run with its words already read (see
-// tools/pack_command_line.cpp for the table of commands, options and help).
+// tools/pack_command_line.cpp for the table of commands, options and help):
+// build, info, patch and emblem (tools/pack_commands.cpp); extract and import
+// are declared beside their libraries (tools/pack_extract.h, pack_import.h).
 #pragma once
 
 #include <iosfwd>
@@ -22,8 +24,6 @@ int runBuild(const ParsedOptions& parsed, CommandStreams& streams);
 int runInfo(const ParsedOptions& parsed, CommandStreams& streams);
 int runPatch(const ParsedOptions& parsed, CommandStreams& streams);
 int runEmblem(const ParsedOptions& parsed, CommandStreams& streams);
-int runExtract(const ParsedOptions& parsed, CommandStreams& streams);
-int runImport(const ParsedOptions& parsed, CommandStreams& streams);
 
 // What messages call a file argument: "standard input" for "-".
 std::string fileName(const std::string& argument);

@@ -1,10 +1,14 @@
 // Logo blocks in the EMBLEM.ADD format: the project's own emblem, blocks made
 // from a text drawing, and the check of a block file given to the builder.
+#include "tools/pack_emblem.h"
+
 #include <charconv>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <vector>
 
-#include "tools/pack.h"
+#include "tools/pack_error.h"
 
 namespace vuex::pack {
 namespace {

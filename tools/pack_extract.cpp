@@ -8,9 +8,9 @@
 
 #include "document/builtin_document.h"
 #include "document/line_index.h"
+#include "tools/atomic_file.h"
 #include "tools/input_file.h"
-#include "tools/pack.h"
-#include "tools/pack_commands.h"
+#include "tools/pack_error.h"
 #include "tools/pack_files.h"
 #include "viewer/cp437.h"
 

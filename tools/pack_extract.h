@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/pack_commands.h"
+
 namespace vuex::pack {
 
 // The lines of the document bound into the program file at path, as stored
@@ -31,5 +33,8 @@ inline constexpr bool kHostLineEndsCrLf = false;
 // The text of a document's lines: UTF-8 (each byte as its code page 437
 // glyph) or the stored bytes exactly, with LF or CR LF line ends.
 std::string extractedText(const std::vector<std::string>& lines, const ExtractOptions& options);
+
+// The command itself, run as the others in tools/pack_commands.h are.
+int runExtract(const ParsedOptions& parsed, CommandStreams& streams);
 
 }  // namespace vuex::pack

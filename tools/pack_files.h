@@ -1,16 +1,13 @@
 // The builder's host file operations, one file per platform beside this one:
 // the running program's path, the permission mask, file identity and age,
-// the signals of a failed write, and the file written beside its final path
-// and put in its place once whole.
-// readFile and lessUmask (tools/pack.h) and standardErrorIsTerminal
-// (tools/progress_line.h) are defined there too.
+// whole-file reading, the signals of a failed write, and whether standard
+// error is a terminal.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,34 +37,11 @@ void writeConsolesAsText();
 // Standard output takes the bytes as they are, for a text or a block written
 // there (Windows would otherwise turn each LF into CR LF). Nothing to do on POSIX.
 void binaryStandardOutput();
-
-// A file written beside its final path and put in its place once complete;
-// dropped when it is destroyed uncommitted. On POSIX a FIFO or a character
-// device is written into as it is (the temporary path stays empty), and a
-// directory, a block device or a socket is refused. Throws PackError.
-class AtomicFile {
- public:
-  explicit AtomicFile(const std::string& path);
-  ~AtomicFile();
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-
-  // Buffers small pieces; large ones go out at once.
-  void write(std::string_view bytes);
-  void commit(unsigned mode);
-
- private:
-  static constexpr size_t kBuffer = 1 << 20;
-  [[noreturn]] void fail();
-  void flush();
-  void writeAll(std::string_view bytes);
-
-  std::string path_;
-  std::string directory_;
-  std::string temporary_;
-  std::string buffer_;
-  intptr_t handle_ = -1;  // the host's descriptor or handle of the temporary file
-  bool committed_ = false;
-};
+// The whole file at path; a path of "-" reads standard input. Throws PackError.
+std::string readFile(const std::string& path);
+// The permission bits mode less the umask: what a new file is given.
+unsigned lessUmask(unsigned mode);
+// Whether standard error is a terminal.
+bool standardErrorIsTerminal();
 
 }  // namespace vuex::pack

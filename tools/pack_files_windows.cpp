@@ -1,6 +1,4 @@
-// The builder's host file operations on Windows: wide paths throughout; a
-// file is written and flushed under a temporary name beside its final path,
-// then moved over it with write-through.
+// The builder's host file operations on Windows: wide paths throughout.
 #include "tools/pack_files.h"
 
 #include <windows.h>
@@ -17,9 +15,8 @@
 
 #include "document/transliteration.h"
 #include "document/wide_text_windows.h"
+#include "tools/pack_error.h"
 #include "viewer/cp437.h"
-#include "tools/pack.h"
-#include "tools/progress_line.h"
 
 namespace vuex::pack {
 
@@ -223,54 +220,6 @@ std::string readFile(const std::string& path) {
   if (!fromStdin) CloseHandle(file);
   bytes.resize(done);
   return bytes;
-}
-
-AtomicFile::AtomicFile(const std::string& path) : path_(path) {
-  fs::path target(widen(path));
-  fs::path directory = target.parent_path().empty() ? fs::path(L".") : target.parent_path();
-  directory_ = narrow(directory.wstring());
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path temporary = directory / (L"." + target.filename().wstring() + L"." + std::to_wstring(random()));
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      temporary_ = narrow(temporary.wstring());
-      handle_ = reinterpret_cast<intptr_t>(file);
-      return;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  throw PackError("cannot write " + path + ": " + lastError());
-}
-
-AtomicFile::~AtomicFile() {
-  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-  if (!committed_ && !temporary_.empty()) DeleteFileW(widen(temporary_).c_str());
-}
-
-// The permission bits of mode have no Windows form; the new file gets the
-// directory's default access.
-void AtomicFile::commit(unsigned /*mode*/) {
-  flush();
-  HANDLE file = reinterpret_cast<HANDLE>(handle_);
-  if (!FlushFileBuffers(file)) fail();
-  bool closed = CloseHandle(file);
-  handle_ = -1;
-  if (!closed) fail();
-  if (!MoveFileExW(widen(temporary_).c_str(), widen(path_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    fail();
-  committed_ = true;
-}
-
-void AtomicFile::fail() { throw PackError("cannot write " + path_ + ": " + lastError()); }
-
-void AtomicFile::writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 24));
-    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), chunk, &written, nullptr) || written == 0) fail();
-    bytes.remove_prefix(written);
-  }
 }
 
 }  // namespace vuex::pack

@@ -4,10 +4,13 @@
 
 #include "app/defaults_block.h"
 #include "document/program_file.h"
+#include "tools/atomic_file.h"
 #include "tools/input_file.h"
-#include "tools/pack.h"
-#include "tools/pack_commands.h"
+#include "tools/pack_build.h"
+#include "tools/pack_emblem.h"
+#include "tools/pack_error.h"
 #include "tools/pack_extract.h"
+#include "tools/pack_files.h"
 #include "tools/viewer_lookup.h"
 
 namespace vuex::pack {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/pack_commands.h"
+
 namespace vuex::pack {
 
 // What an MS-DOS document build carries.
@@ -19,5 +21,8 @@ struct DosBuild {
 // behind the image end, the marked fields in the image). Throws PackError
 // naming the part that is missing or damaged.
 DosBuild readDosBuild(const std::string& path);
+
+// The command itself, run as the others in tools/pack_commands.h are.
+int runImport(const ParsedOptions& parsed, CommandStreams& streams);
 
 }  // namespace vuex::pack

@@ -4,7 +4,7 @@
 
 #include <getopt.h>
 
-#include "tools/pack.h"
+#include "tools/pack_error.h"
 
 namespace vuex::pack {
 namespace {

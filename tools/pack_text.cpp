@@ -2,6 +2,7 @@
 // character set is read into UTF-8 first, and the characters that code page
 // 437 lacks are transliterated (or refused); and the document block that
 // carries the lines.
+#include "tools/pack_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +12,9 @@
 #include "document/line_index.h"
 #include "document/program_file.h"
 #include "document/transliteration.h"
-#include "tools/encoding_hint.h"
-#include "tools/pack.h"
 #include "tools/character_sets.h"
+#include "tools/encoding_hint.h"
+#include "tools/pack_error.h"
 #include "viewer/cp437.h"
 
 namespace vuex::pack {

@@ -37,7 +37,4 @@ class ProgressLine {
   int lastPercent_ = -1;
 };
 
-// Whether standard error is a terminal.
-bool standardErrorIsTerminal();
-
 }  // namespace vuex::pack

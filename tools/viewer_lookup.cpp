@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/program_file.h"
-#include "tools/pack.h"
+#include "tools/pack_error.h"
 #include "tools/pack_files.h"
 
 namespace vuex::pack {

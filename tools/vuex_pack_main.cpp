@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/pack.h"
+#include "tools/pack_command_line.h"
 #include "tools/pack_files.h"
-#include "tools/progress_line.h"
 #include "tools/viewer_lookup.h"
 
 namespace {

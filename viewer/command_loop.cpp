@@ -17,12 +17,6 @@
 
 namespace vuex {
 
-int commandCode(const std::string& keyText) {
-  if (keyText.empty()) return 0;
-  if (keyText[0] == '\0' && keyText.size() >= 2) return -static_cast<int>(static_cast<unsigned char>(keyText[1]));
-  return static_cast<unsigned char>(keyText[0]);
-}
-
 int legendClickCode(int column) {
   struct Range {
     int first, last, code;
@@ -308,7 +302,7 @@ int mouseCommand(Program& program) {
 
 }  // namespace
 
-int runCommandLoop(Program& program) {
+void runCommandLoop(Program& program) {
   std::string lastKey;
   while (true) {
     fitScreenToTerminal(program);
@@ -331,7 +325,7 @@ int runCommandLoop(Program& program) {
       }
       continue;
     }
-    if (code == key::Esc) return 0;
+    if (code == key::Esc) return;
     if (isGoToLineKey(code)) {
       goToLine(program, lastKey);
       continue;

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string_view>
 
-#include "viewer/console_keys.h"
 #include "viewer/screen_buffer.h"
 #include "viewer/terminal.h"
+#include "viewer/windows_console_keys.h"
 
 namespace vuex {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -17,11 +18,16 @@
 #include "viewer/terminal.h"
 #include "viewer/terminal_palette.h"
 
+struct screen;  // ncurses' SCREEN
+
 namespace vuex {
 
 class NcursesTerminal : public Terminal {
  public:
   NcursesTerminal();  // touches nothing; the screen is taken in enterFullScreen
+  // The same on the terminal whose input and output are these descriptors
+  // (a pty in tests); they stay open and the caller's. The default is 0 and 1.
+  NcursesTerminal(int inputFd, int outputFd);
   ~NcursesTerminal() override;
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
@@ -47,6 +53,8 @@ class NcursesTerminal : public Terminal {
   // The steps of entering full screen; each pushes its undo.
   void saveTerminalModes();
   void takeSignals();
+  void send(std::string_view bytes);
+  bool terminalSize(int& rows, int& cols) const;
   void startCurses();
   void keepNormalScreen();
   void startMouse();
@@ -55,12 +63,28 @@ class NcursesTerminal : public Terminal {
   void armCrashReset();
   void endCurses();
   void unwind();  // runs the undos in reverse order
+  // The drawing (ncurses_drawing.cpp).
   void setUpColors();
   void definePair(short pair) const;
+  // What the terminal shows for a PC attribute: the one rule behind ncurses'
+  // cells, the repaint after ncurses has ended and the cells written ahead of it.
+  struct AttributeLook {
+    bool blink = false;
+    bool bold = false;     // no colours, or 8: a bright foreground
+    bool reverse = false;  // no colours: a background other than black
+    bool colored = false;  // colors holds what setaf and setab are sent
+    TerminalPair colors;
+    short pair = 0;        // the ncurses colour pair
+  };
+  AttributeLook lookFor(uint8_t attribute, bool withColors = true) const;
+  static int cursesAttributes(const AttributeLook& look);
+  static std::string attributeOutput(const AttributeLook& look);
   void drawScreen(const ScreenBuffer& screen);
   static int textAreaShift(const ScreenBuffer& shown, const ScreenBuffer& next);
   void scrollTextArea(const ScreenBuffer& next, int shift);
   void writeStatusAhead(const ScreenBuffer& next);
+  template <class F>
+  void cursorMoves(F moves);
   // The ncurses cell (cchar_t, not named here: curses.h stays out of headers) for a cell.
   template <class CursesCell>
   void setCell(const ScreenBuffer& screen, const Cell& cell, CursesCell& out) const;
@@ -82,9 +106,14 @@ class NcursesTerminal : public Terminal {
   void stopInput();
   std::string blankLastRow(int row, int termCols);
   void repaintAfterEndwin(const ScreenBuffer& screen);
-  int attributesFor(uint8_t attribute, short& pair) const;
   static void restoreAtExit();
 
+  int in_ = 0, out_ = 1;               // the terminal's descriptors
+  std::FILE* inFile_ = nullptr;        // ncurses' streams over them
+  std::FILE* outFile_ = nullptr;
+  bool ownFiles_ = false;              // opened here (not stdin and stdout)
+  ::screen* screen_ = nullptr;         // ncurses' screen, from newterm
+  int outputError_ = 0;                // errno of the first failed write
   bool fullScreen_ = false;
   bool left_ = false;
   bool mouseOk_ = false;

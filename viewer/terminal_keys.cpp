@@ -1,17 +1,12 @@
 // The key tables of the real terminal: terminfo capabilities and escape
-// sequences to PC command codes, and the rules for characters, Alt and the mouse.
+// sequences to keys, and the mouse reports.
 #include "viewer/terminal_keys.h"
 
 #include <array>
 #include <string>
 
-#include "viewer/cp437.h"
-
 namespace vuex {
 namespace {
-
-// Negative: an extended key with that scan code; positive: a character.
-constexpr int ext(int scanCode) { return -scanCode; }
 
 using modifier::Alt;
 using modifier::Ctrl;
@@ -85,31 +80,6 @@ constexpr SequenceKey kSequenceKeys[] = {
     {"\033Ow", characterKey('7')}, {"\033Ox", characterKey('8')}, {"\033Oy", characterKey('9')},
 };
 
-// PC Alt scan codes of the letters a to z.
-constexpr int kAltLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// PC scan codes of the named keys: plain, with Ctrl, with Alt (0: none).
-struct PcCodes {
-  NamedKey key;
-  int plain, ctrl, alt;
-};
-constexpr PcCodes kPcCodes[] = {
-    {NamedKey::Home, 71, 119, 151}, {NamedKey::Up, 72, 141, 152},   {NamedKey::PgUp, 73, 132, 153},
-    {NamedKey::Left, 75, 115, 155}, {NamedKey::Right, 77, 116, 157}, {NamedKey::End, 79, 117, 159},
-    {NamedKey::Down, 80, 145, 160}, {NamedKey::PgDn, 81, 118, 161}, {NamedKey::Ins, 82, 146, 162},
-    {NamedKey::Del, 83, 147, 163},  {NamedKey::KeypadMiddle, 76, 143, 0},
-};
-
-// A function key's PC code: F1-F10 have a block of ten codes for each of
-// plain, Shift, Ctrl and Alt; F11 and F12 live at 133-140. One modifier at most.
-int functionKeyCode(int n, int modifiers) {
-  int group = modifiers == 0 ? 0 : modifiers == Shift ? 1 : modifiers == Ctrl ? 2 : modifiers == Alt ? 3 : -1;
-  if (group < 0) return 0;
-  constexpr int kF1[] = {59, 84, 94, 104};
-  return ext(n <= 10 ? kF1[group] + n - 1 : 133 + 2 * group + n - 11);
-}
-
 // The named key of xterm's "CSI n ~" and rxvt's "CSI n ^ / $ / @".
 NamedKey numberedKey(int n) {
   using enum NamedKey;
@@ -179,11 +149,6 @@ std::optional<int> modifierBits(int parameter) {
 
 }  // namespace
 
-std::string pcKeyText(int commandCode) {
-  if (commandCode > 0) return std::string(1, static_cast<char>(commandCode));
-  return std::string{'\0', static_cast<char>(-commandCode)};
-}
-
 std::span<const CapabilityKey> capabilityKeys() {
   static const std::vector<CapabilityKey> keys = buildCapabilityKeys();
   return keys;
@@ -241,49 +206,6 @@ std::optional<int> keyForSequence(std::string_view sequence) {
   return command;
 }
 
-std::optional<int> pcCommand(const KeyValue& key) {
-  int modifiers = key.modifiers & (Shift | Alt | Ctrl | modifier::Meta);
-  if (modifiers & modifier::Meta) modifiers = (modifiers & ~modifier::Meta) | Alt;  // Meta is Alt on a PC
-  switch (key.key) {
-    case NamedKey::Unknown: return 0;
-    case NamedKey::None:
-      if (modifiers == Alt) return altKeyFor(key.character).value_or(0);
-      if (key.character == '\t' && modifiers == Shift) return ext(scan::ShiftTab);
-      if (modifiers != 0) return 0;
-      return keyForCharacter(key.character);
-    default: break;
-  }
-  if (key.key >= NamedKey::F1) return functionKeyCode(static_cast<int>(key.key) - static_cast<int>(NamedKey::F1) + 1, modifiers);
-  // The cursor and editing keys are the same with Shift, as on a PC.
-  modifiers &= ~Shift;
-  for (const PcCodes& codes : kPcCodes) {
-    if (codes.key != key.key) continue;
-    int scanCode = modifiers == 0 ? codes.plain : modifiers == Ctrl ? codes.ctrl : modifiers == Alt ? codes.alt : 0;
-    return scanCode == 0 ? 0 : ext(scanCode);
-  }
-  return 0;
-}
-
-std::optional<int> altKeyFor(char32_t c) {
-  if (c >= 'a' && c <= 'z') return ext(kAltLetters[c - 'a']);
-  if (c >= 'A' && c <= 'Z') return ext(kAltLetters[c - 'A']);
-  if (c >= '1' && c <= '9') return ext(120 + static_cast<int>(c - '1'));
-  if (c == '0') return ext(129);
-  return std::nullopt;
-}
-
-std::optional<int> keyForCharacter(char32_t c, bool eightBitMeta) {
-  if (c == 0) return ext(3);  // Ctrl-@ / Ctrl-Space, as the PC reports Ctrl-2
-  if (c == 8 || c == 127) return 8;
-  if (c < 127) return static_cast<int>(c);
-  if (eightBitMeta && c >= 0x80 && c <= 0xFF) {
-    if (auto alt = altKeyFor(c & 0x7F)) return alt;
-  }
-  auto byte = unicodeToCp437(c);
-  if (!byte || *byte == 0) return std::nullopt;
-  return static_cast<int>(*byte);
-}
-
 std::vector<InputEvent> eventsForMouse(MouseAction action, int row, int col, bool motionReports) {
   std::vector<InputEvent> events;
   auto press = [&](int button) {
@@ -294,10 +216,10 @@ std::vector<InputEvent> eventsForMouse(MouseAction action, int row, int col, boo
     e.col = col;
     events.push_back(e);
   };
-  auto keys = [&](int scanCode) {
+  auto keys = [&](int code) {
     for (int i = 0; i < kWheelLines; ++i) {
       InputEvent e;
-      e.key = pcKeyText(ext(scanCode));
+      e.key = pcKeyText(code);
       e.sameNotch = i > 0;
       events.push_back(e);
     }
@@ -305,8 +227,8 @@ std::vector<InputEvent> eventsForMouse(MouseAction action, int row, int col, boo
   switch (action) {
     case MouseAction::LeftPress: press(1); break;
     case MouseAction::RightPress: press(2); break;
-    case MouseAction::WheelUp: keys(scan::Up); break;
-    case MouseAction::WheelDown: keys(scan::Down); break;
+    case MouseAction::WheelUp: keys(key::Up); break;
+    case MouseAction::WheelDown: keys(key::Down); break;
     case MouseAction::Motion:
       if (motionReports) {
         InputEvent e;

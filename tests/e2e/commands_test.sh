@@ -4,12 +4,9 @@
 # marked lines compared byte for byte with the document.
 # Usage: commands_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: commands_test.sh BIN_DIR}
-e2e_init
+e2e_setup "$@"
 
 # A document of 100 numbered lines; "Beta" stands in lines 50 and 70.
 for i in $(seq 1 100); do
@@ -19,8 +16,7 @@ for i in $(seq 1 100); do
     *) echo "line $i alpha" ;;
   esac
 done >"$E2E_DIR/doc.txt"
-"$bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/doc" --title "Commands" --date "12/20/26" >/dev/null ||
-  fail "vuex-pack build failed"
+build_document doc Commands 12/20/26
 
 # colored_row_has N TEXT: row N, with its colour sequences, holds TEXT.
 colored_row_has() { screen_colors | sed -n "${1}p" | grep -qF -- "$2"; }

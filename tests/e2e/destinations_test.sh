@@ -9,16 +9,12 @@
 # written through, and a pipe that is not read is stopped.
 # Usage: destinations_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: destinations_test.sh BIN_DIR}
-e2e_init
+e2e_setup "$@"
 
 seq 1 50 | sed 's/^/printed line /' >"$E2E_DIR/doc.txt"
-"$bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/doc" --title "Printing" --date "12/20/26" >/dev/null ||
-  fail "vuex-pack build failed"
+build_document doc Printing 12/20/26
 
 # An lp that reads nothing and never ends, found on PATH.
 mkdir -p "$E2E_DIR/spool"
@@ -242,12 +238,17 @@ seq 1 3000 | sed 's/^/a line long enough to fill the pipe soon, number /' >"$E2E
 big_top='^==Big .* Line {1,5}1: 3000 Col '
 mkfifo "$E2E_DIR/ff"
 exec 7<>"$E2E_DIR/ff"  # a reader that never reads
-start_pane 80 25 "$E2E_DIR/big"
-wait_for_row 25 "$big_top"
-copy_to ff
-wait_for_row 25 "$question"
-send o
-wait_for_row 25 '^Copying [0-9]+ bytes to '
+# copy_into_unread_pipe: a fresh view starts a copy over ff (answering O)
+# and stays in it, as nothing reads the pipe.
+copy_into_unread_pipe() {
+  start_pane 80 25 "$E2E_DIR/big"
+  wait_for_row 25 "$big_top"
+  copy_to ff
+  wait_for_row 25 "$question"
+  send o
+  wait_for_row 25 '^Copying [0-9]+ bytes to '
+}
+copy_into_unread_pipe
 send Escape
 wait_for_row 25 '^Cannot write .*FF\. - the copy was stopped' 5
 send Escape
@@ -255,12 +256,7 @@ wait_for_row 25 "$big_top"
 pass "Esc stops a copy to a pipe that is not read, and the view stays"
 
 for signal in TERM HUP; do
-  start_pane 80 25 "$E2E_DIR/big"
-  wait_for_row 25 "$big_top"
-  copy_to ff
-  wait_for_row 25 "$question"
-  send o
-  wait_for_row 25 '^Copying [0-9]+ bytes to '
+  copy_into_unread_pipe
   kill -s "$signal" "$(pane_command_pid)"
   code=$(exit_status 5)
   expect_eq "$code" "$((128 + $(kill -l "$signal")))" "exit status after SIG$signal while a pipe is not read"

@@ -3,15 +3,9 @@
 # C1 bytes 128-159, mode switches) shows their glyphs and changes nothing in the terminal.
 # Usage: hostile_text_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: hostile_text_test.sh BIN_DIR}
-for tool in vuex vuex-pack; do
-  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
-done
-e2e_init
+e2e_setup "$@"
 
 # Each line: a label, the raw bytes, "|end". Written as code page 437 bytes.
 printf '%b\n' \
@@ -23,8 +17,7 @@ printf '%b\n' \
   'c1 \0220\0221\0222\0223\0224\0225\0226\0227\0230\0231\0232\0233\0234\0235\0236\0237|end' \
   'ctl \001\002\007\010\011\013\014\016\017\030\032\034\177|end' \
   'plain last line' >"$E2E_DIR/hostile.txt"
-"$bin/vuex-pack" build "$E2E_DIR/hostile.txt" -o "$E2E_DIR/hostile" --viewer "$bin/vuex" \
-  --encoding cp437 --tabs 0 --title "Hostile" --date "01/01/26" >/dev/null || fail "vuex-pack build failed"
+build_document hostile Hostile 01/01/26 --encoding cp437 --tabs 0
 
 expected=(
   'clear ←[2J←[H←c|end'

@@ -4,15 +4,9 @@
 # Tab/Shift-Tab, function keys, Alt letters, a prompt lone Esc.
 # Usage: keys_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: keys_test.sh BIN_DIR}
-for tool in vuex vuex-pack; do
-  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
-done
-e2e_init
+e2e_setup "$@"
 
 # 100 lines, line 5 is 200 characters wide: W = 200, the far right column is 121.
 {
@@ -20,8 +14,7 @@ e2e_init
     if [ "$i" -eq 5 ]; then printf 'wide%0196d\n' 0; else printf 'Line %d\n' "$i"; fi
   done
 } >"$E2E_DIR/keys.txt"
-"$bin/vuex-pack" build "$E2E_DIR/keys.txt" -o "$E2E_DIR/keys" --viewer "$bin/vuex" \
-  --title "Keys" --date "01/01/26" >/dev/null || fail "vuex-pack build failed"
+build_document keys Keys 01/01/26
 
 at() {  # at TOP COL: the status line shows that top line and left column
   wait_for_row 25 "Line +$1: +100 Col +$2: +200===\$"

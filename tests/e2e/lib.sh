@@ -1,6 +1,7 @@
 # Shared helpers for the end-to-end tests: a private tmux server, a pane running
 # one command, keys in, screens out, waits with deadlines, exit status capture.
-# Source it, then call e2e_init. Every helper fails the test loudly.
+# Source it (it turns on set -u), then call e2e_setup, or e2e_init where the
+# test finds its own programs. Every helper fails the test loudly.
 
 set -u
 
@@ -29,6 +30,35 @@ e2e_init() {
   tm set -g remain-on-exit off
   # Every bell a pane rings is counted (see bells).
   tm set-hook -g alert-bell "run-shell 'echo bell >> $E2E_DIR/bells'"
+}
+
+# e2e_setup BIN_DIR [PROGRAM...]: $bin is BIN_DIR, which must hold every
+# program named (vuex and vuex-pack when none is), then e2e_init.
+e2e_setup() {
+  bin=${1:?usage: $(basename "$0") BIN_DIR}
+  shift
+  [ $# -gt 0 ] || set -- vuex vuex-pack
+  local program
+  for program in "$@"; do
+    [ -x "$bin/$program" ] || { echo "FAIL: $bin/$program is missing; build the $program target" >&2; exit 1; }
+  done
+  e2e_init
+}
+
+# build_document NAME TITLE DATE [OPTION...]: binds $E2E_DIR/NAME.txt with the
+# viewer in $bin into the document program $E2E_DIR/NAME.
+build_document() {
+  local name=$1 title=$2 date=$3
+  shift 3
+  "$bin/vuex-pack" build "$E2E_DIR/$name.txt" -o "$E2E_DIR/$name" --viewer "$bin/vuex" \
+    --title "$title" --date "$date" "$@" >/dev/null || fail "vuex-pack build failed"
+}
+
+# numbered_lines FORMAT FIRST LAST: a document's lines, FORMAT (a printf
+# format with one %d) for each number from FIRST to LAST.
+numbered_lines() {
+  local i
+  for i in $(seq "$2" "$3"); do printf -- "$1\n" "$i"; done
 }
 
 # fail MESSAGE: print the message and the current screen, end the test.

@@ -4,17 +4,11 @@
 # the C library's transliteration of the rendered text.
 # Usage: man_page_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: man_page_test.sh BIN_DIR}
-for tool in vuex vuex-pack; do
-  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
-done
 command -v man >/dev/null || { echo "FAIL: man is not installed (.ci/install-deps installs man-db)" >&2; exit 1; }
 command -v iconv >/dev/null || { echo "FAIL: iconv is not installed" >&2; exit 1; }
-e2e_init
+e2e_setup "$@"
 
 page=""
 for candidate in ls man bash tmux; do

@@ -4,19 +4,12 @@
 # presses still reported afterwards, a right press that leaves.
 # Usage: mouse_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: mouse_test.sh BIN_DIR}
-for tool in vuex vuex-pack; do
-  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
-done
-e2e_init
+e2e_setup "$@"
 
-for i in $(seq 1 200); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/mouse.txt"
-"$bin/vuex-pack" build "$E2E_DIR/mouse.txt" -o "$E2E_DIR/mouse" --viewer "$bin/vuex" \
-  --title "Mouse" --date "01/01/26" >/dev/null || fail "vuex-pack build failed"
+numbered_lines 'Line %d' 1 200 >"$E2E_DIR/mouse.txt"
+build_document mouse Mouse 01/01/26
 
 # The field cursor shows as the cell in swapped colours: the "5" of "150".
 _field_cursor_on_5() { screen_colors | tail -1 | grep -qE $'line\\? 1\e\\[[0-9;]+m(\e\\[[0-9;]+m)?5'; }

@@ -6,19 +6,12 @@
 # keep the VGA values.
 # Usage: palette_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: palette_test.sh BIN_DIR}
-for tool in vuex vuex-pack; do
-  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
-done
-e2e_init
+e2e_setup "$@"
 
-for i in $(seq 1 60); do printf 'line %d\n' "$i"; done >"$E2E_DIR/colours.txt"
-"$bin/vuex-pack" build "$E2E_DIR/colours.txt" -o "$E2E_DIR/colours" --viewer "$bin/vuex" \
-  --title "Colours" --date "01/01/26" >/dev/null || fail "vuex-pack build failed"
+numbered_lines 'line %d' 1 60 >"$E2E_DIR/colours.txt"
+build_document colours Colours 01/01/26
 program="$E2E_DIR/colours"
 
 # cell_colours ROW COL: the colours of one cell of the pane as "FG BG BOLD":

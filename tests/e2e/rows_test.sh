@@ -3,23 +3,16 @@
 # and the logo glyphs, loaded on 50-row terminals, shown as block elements.
 # Usage: rows_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: rows_test.sh BIN_DIR}
-for tool in vuex vuex-pack; do
-  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
-done
-e2e_init
+e2e_setup "$@"
 
 # Codes 221, 222 and 224 are the ones the standard emblem redefines.
 {
   printf 'logo \335\336\340 end\n'
-  for i in $(seq 2 120); do printf 'Line %d\n' "$i"; done
+  numbered_lines 'Line %d' 2 120
 } >"$E2E_DIR/rows.txt"
-"$bin/vuex-pack" build "$E2E_DIR/rows.txt" -o "$E2E_DIR/rows" --viewer "$bin/vuex" --encoding cp437 \
-  --title "Rows" --date "01/01/26" >/dev/null || fail "vuex-pack build failed"
+build_document rows Rows 01/01/26 --encoding cp437
 blocks='[ █▀▄▌▐▖▗▘▙▚▛▜▝▞▟░▒▓]'
 
 # 50 rows: the logo is loaded, its codes show as block elements.

@@ -8,12 +8,9 @@
 # first command, Esc then ends the viewer.
 # Usage: settings_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: settings_test.sh BIN_DIR}
-e2e_init
+e2e_setup "$@"
 
 if ls -a / | grep -qix 'vuex.ini'; then
   echo "skipped: this machine has a VUEX.INI in its root folder, which is read first"
@@ -21,8 +18,7 @@ if ls -a / | grep -qix 'vuex.ini'; then
 fi
 
 printf 'settings line\n' >"$E2E_DIR/doc.txt"
-"$bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/doc" --title "Settings" --date "12/20/26" >/dev/null ||
-  fail "vuex-pack build failed"
+build_document doc Settings 12/20/26
 
 # The MS-DOS form of a host path, as the viewer shows it.
 dos_form() { printf 'C:%s' "$1" | tr '/a-z' '\\A-Z'; }

@@ -5,14 +5,10 @@
 # be written, leave the viewer running.
 # Usage: shell_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: shell_test.sh BIN_DIR}
+e2e_setup "${1-}" vuexdoc
 program="$bin/vuexdoc"
-[ -x "$program" ] || { echo "FAIL: $program is missing; build the vuexdoc target" >&2; exit 1; }
-e2e_init
 
 start_pane 80 25 env SHELL=/bin/sh PS1='SHELL$ ' "$program"
 wait_for_row 25 '^==VUEX manual'

@@ -5,23 +5,16 @@
 # padding-free output on leaving.
 # Usage: terminal_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: terminal_test.sh BIN_DIR}
-for tool in vuex vuex-pack; do
-  [ -x "$bin/$tool" ] || { echo "FAIL: $bin/$tool is missing" >&2; exit 1; }
-done
-e2e_init
+e2e_setup "$@"
 
 # Line 1 holds double and single box pieces, a full block and a shade (code page 437).
 {
   printf 'box \311\315\273\263\333\261 end\n'
-  for i in $(seq 2 100); do printf 'line %d\n' "$i"; done
+  numbered_lines 'line %d' 2 100
 } >"$E2E_DIR/term.txt"
-"$bin/vuex-pack" build "$E2E_DIR/term.txt" -o "$E2E_DIR/term" --viewer "$bin/vuex" --encoding cp437 \
-  --title "Term" --date "01/01/26" >/dev/null || fail "vuex-pack build failed"
+build_document term Term 01/01/26 --encoding cp437
 program="$E2E_DIR/term"
 top_is() { echo "^==Term.*Line +$1: +100 Col"; }
 

@@ -4,14 +4,10 @@
 # growing again.
 # Usage: viewer_test.sh BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-bin=${1:?usage: viewer_test.sh BIN_DIR}
+e2e_setup "${1-}" vuexdoc
 program="$bin/vuexdoc"
-[ -x "$program" ] || { echo "FAIL: $program is missing; build the vuexdoc target" >&2; exit 1; }
-e2e_init
 
 legend_mouse='^== \[F1=Help\] \[Esc\] \[Alt-M\] \[Alt-B\] \[Alt-D\] \[PgUp\] \[PgDn\] \[Find\] \[F3\]  ← → ↑ ↓ ==$'
 status_re() {  # status_re TOPLINE: the status line with that top line

@@ -5,15 +5,10 @@
 # go-to, marking, Alt-E, a copy to a file and its bytes, Esc).
 # Usage: console_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
-set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../e2e/lib.sh"
+. "$here/lib.sh"
 
-linux_bin=${1:?usage: console_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-windows_bin=${2:?usage: console_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-command -v wine >/dev/null || fail "wine is not installed"
-export WINEDEBUG=-all
-e2e_init
+windows_e2e_setup "$@"
 
 for i in $(seq 1 60); do
   case $i in

@@ -6,20 +6,12 @@
 # raise Ctrl-Break: GenerateConsoleCtrlEvent refuses it there.)
 # Usage: exits_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../e2e/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-linux_bin=${1:?usage: exits_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-windows_bin=${2:?usage: exits_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-command -v wine >/dev/null || fail "wine is not installed"
-export WINEDEBUG=-all
-e2e_init
+windows_e2e_setup "$@"
 
-for i in $(seq 1 50); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/doc.txt"
-"$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/DOC.EXE" --viewer "$windows_bin/vuex.exe" \
-  --title "Exits" --date "01/01/26" >/dev/null || fail "binding the Windows program failed"
-cp "$windows_bin/console_feeder.exe" "$E2E_DIR/"
+numbered_lines 'Line %d' 1 50 >"$E2E_DIR/doc.txt"
+build_windows_program doc.txt DOC.EXE Exits 01/01/26
 
 at() { wait_for_row 25 "Line +$1: +50 Col" 20; }
 # The console state the feeder saw before the program and after it must agree.

@@ -5,20 +5,12 @@
 # wheel, and a right press that leaves.
 # Usage: mouse_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../e2e/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-linux_bin=${1:?usage: mouse_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-windows_bin=${2:?usage: mouse_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-command -v wine >/dev/null || fail "wine is not installed"
-export WINEDEBUG=-all
-e2e_init
+windows_e2e_setup "$@"
 
-for i in $(seq 1 200); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/mouse.txt"
-"$linux_bin/vuex-pack" build "$E2E_DIR/mouse.txt" -o "$E2E_DIR/MOUSE.EXE" --viewer "$windows_bin/vuex.exe" \
-  --title "Mouse" --date "01/01/26" >/dev/null || fail "binding the Windows program failed"
-cp "$windows_bin/console_feeder.exe" "$E2E_DIR/"
+numbered_lines 'Line %d' 1 200 >"$E2E_DIR/mouse.txt"
+build_windows_program mouse.txt MOUSE.EXE Mouse 01/01/26
 
 # mouse LINE...: records for the feeder, written whole before it reads them.
 mouse() {

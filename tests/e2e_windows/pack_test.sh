@@ -7,15 +7,9 @@
 # the README.
 # Usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../e2e/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-linux_bin=${1:?usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-windows_bin=${2:?usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-command -v wine >/dev/null || fail "wine is not installed"
-export WINEDEBUG=-all
-e2e_init
+windows_e2e_setup "$@"
 
 folder="Grüße 日本"
 mkdir -p "$E2E_DIR/$folder"

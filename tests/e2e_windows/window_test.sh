@@ -11,15 +11,9 @@
 # the cursor on the page's blanked last row.
 # Usage: window_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
-set -u
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../e2e/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-linux_bin=${1:?usage: window_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-windows_bin=${2:?usage: window_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR}
-for tool in wine Xvfb xdotool; do command -v $tool >/dev/null || fail "$tool is not installed"; done
-export WINEDEBUG=-all
-e2e_init
+windows_e2e_setup "${1-}" "${2-}" wine Xvfb xdotool
 
 xvfb_pid="" desktop_pid=""
 stop_display() {
@@ -29,10 +23,8 @@ stop_display() {
 }
 trap stop_display EXIT
 
-for i in $(seq 1 200); do printf 'Line %d\n' "$i"; done >"$E2E_DIR/doc.txt"
-"$linux_bin/vuex-pack" build "$E2E_DIR/doc.txt" -o "$E2E_DIR/DOC.EXE" --viewer "$windows_bin/vuex.exe" \
-  --title "Window" --date "01/01/26" >/dev/null || fail "binding the Windows program failed"
-cp "$windows_bin/console_feeder.exe" "$E2E_DIR/"
+numbered_lines 'Line %d' 1 200 >"$E2E_DIR/doc.txt"
+build_windows_program doc.txt DOC.EXE Window 01/01/26
 
 # An Xvfb on a display number it picks itself.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/command_loop.h"
+#include "viewer/pc_keys.h"
 #include "viewer/terminal_keys.h"
 
 namespace {

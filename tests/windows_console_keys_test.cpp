@@ -1,18 +1,23 @@
-// Console key and mouse records (as the Windows console delivers them) to PC
-// keys and presses: one table of virtual keys, the modifiers, and the
+// The Windows console's key and mouse records to PC keys and presses: the
+// virtual keys as the keys the terminal reads too, the modifiers, and the
 // characters that some consoles leave out.
-#include "viewer/console_keys.h"
+#include "viewer/windows_console_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/fixtures/key_texts.h"
 #include "viewer/terminal_keys.h"
 
 namespace vuex {
 namespace {
 
 using namespace console;
-
-std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+using testing::extended;
 
 // The key texts of the events, one after another.
 std::string keysOf(const std::vector<InputEvent>& events) {
@@ -40,6 +45,8 @@ TEST(ConsoleKeys, KeyRecordsGiveThePcCodes) {
       {"Backspace", {true, 1, VkBack, 8, 0}, "\b"},
       {"Tab", {true, 1, VkTab, 9, 0}, "\t"},
       {"Shift-Tab", {true, 1, VkTab, 9, Shift}, extended(scan::ShiftTab)},
+      {"Ctrl-Tab", {true, 1, VkTab, 9, kCtrl}, extended(scan::CtrlTab)},
+      {"Alt-Tab", {true, 1, VkTab, 9, kAlt}, extended(scan::AltTab)},
       {"Down", {true, 1, VkDown, 0, EnhancedKey}, extended(scan::Down)},
       {"Down on the keypad", {true, 1, VkDown, 0, 0}, extended(scan::Down)},
       {"Shift-Down acts as Down", {true, 1, VkDown, 0, Shift | EnhancedKey}, extended(scan::Down)},
@@ -53,12 +60,15 @@ TEST(ConsoleKeys, KeyRecordsGiveThePcCodes) {
       {"Ctrl-PgUp", {true, 1, VkPrior, 0, kCtrl}, extended(scan::CtrlPgUp)},
       {"Ctrl-End", {true, 1, VkEnd, 0, kCtrl}, extended(scan::CtrlEnd)},
       {"Alt-Up", {true, 1, VkUp, 0, kAlt}, extended(152)},
+      {"Ctrl-Alt-Home is Alt-Home", {true, 1, VkHome, 0, kCtrl | kAlt}, extended(151)},
+      {"Alt with the keypad middle has no PC code", {true, 1, VkClear, 0, kAlt}, ""},
       {"F1", {true, 1, VkF1, 0, 0}, extended(scan::F1)},
       {"F3", {true, 1, VkF1 + 2, 0, 0}, extended(scan::F3)},
       {"F9", {true, 1, VkF1 + 8, 0, 0}, extended(scan::F9)},
       {"Shift-F1", {true, 1, VkF1, 0, Shift}, extended(84)},
       {"Ctrl-F10", {true, 1, VkF1 + 9, 0, kCtrl}, extended(103)},
       {"Alt-F2", {true, 1, VkF1 + 1, 0, kAlt}, extended(105)},
+      {"Ctrl-Shift-F1 is Ctrl-F1", {true, 1, VkF1, 0, kCtrl | Shift}, extended(94)},
       {"F12", {true, 1, VkF12, 0, 0}, extended(scan::F12)},
       {"Alt-M", {true, 1, 'M', u'm', kAlt}, extended(50)},
       {"Alt-M with no character", {true, 1, 'M', 0, kAlt}, extended(50)},
@@ -78,6 +88,73 @@ TEST(ConsoleKeys, KeyRecordsGiveThePcCodes) {
       {"Alt released with a character typed on the keypad", {false, 1, VkMenu, u'\u00e9', 0}, "\x82"},
   };
   for (const Case& c : cases) EXPECT_EQ(keysOf(eventsForKey(c.record)), c.keys) << c.what;
+}
+
+// A record becomes the key the terminal would report, with the one modifier
+// the PC reads; characters come as typed.
+TEST(ConsoleKeys, KeyRecordsAsKeyValues) {
+  using enum NamedKey;
+  constexpr uint32_t kCtrl = LeftCtrl, kAlt = LeftAlt, kAltGr = RightAlt | LeftCtrl;
+  struct Case {
+    const char* what;
+    ConsoleKeyRecord record;
+    std::optional<KeyValue> key;
+  } cases[] = {
+      {"PgUp", {true, 1, VkPrior, 0, EnhancedKey}, namedKey(PgUp)},
+      {"the keypad middle", {true, 1, VkClear, 0, 0}, namedKey(KeypadMiddle)},
+      {"F12 with Shift", {true, 1, VkF12, 0, Shift}, namedKey(F12, modifier::Shift)},
+      {"Alt before Ctrl", {true, 1, VkLeft, 0, kCtrl | kAlt | Shift}, namedKey(Left, modifier::Alt)},
+      {"Ctrl before Shift", {true, 1, VkDelete, 127, kCtrl | Shift}, namedKey(Del, modifier::Ctrl)},
+      {"Alt-M", {true, 1, 'M', u'm', kAlt}, characterKey('M', modifier::Alt)},
+      {"Alt with a sign", {true, 1, 0xBC, u',', kAlt}, namedKey(Unknown)},
+      {"Ctrl-F is its character", {true, 1, 'F', 6, kCtrl}, characterKey(6)},
+      {"Shift-A is its character", {true, 1, 'A', u'A', Shift}, characterKey('A')},
+      {"AltGr gives its character", {true, 1, 'Q', u'@', kAltGr}, characterKey('@')},
+      {"Ctrl-2 is Ctrl-@", {true, 1, '2', 0, kCtrl}, characterKey(0)},
+      {"a key with no character", {true, 1, 0x5D, 0, 0}, namedKey(Unknown)},
+      {"Esc without a character", {true, 1, VkEscape, 0, Shift}, characterKey(27)},
+      {"a release", {false, 1, VkDown, 0, 0}, std::nullopt},
+      {"Alt released with no character", {false, 1, VkMenu, 0, 0}, std::nullopt},
+      {"Alt released with a character typed on the keypad", {false, 1, VkMenu, u'\u00e9', 0}, characterKey(U'\u00e9')},
+      {"Ctrl alone", {true, 1, VkControl, 0, kCtrl}, std::nullopt},
+      {"half of a surrogate pair", {true, 1, 0, 0xDE00, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyValueFor(c.record), c.key) << c.what;
+}
+
+// A virtual key and the terminfo capability of the same key give one PC
+// code, with each modifier the terminal has a capability for.
+TEST(ConsoleKeys, VirtualKeysAgreeWithTheTerminalsCapabilities) {
+  struct Case {
+    int virtualKey;
+    uint32_t controlKeys;
+    std::string capability;
+  };
+  std::vector<Case> cases = {
+      {VkHome, 0, "khome"}, {VkEnd, 0, "kend"},   {VkUp, 0, "kcuu1"},   {VkDown, 0, "kcud1"},
+      {VkLeft, 0, "kcub1"}, {VkRight, 0, "kcuf1"}, {VkPrior, 0, "kpp"},  {VkNext, 0, "knp"},
+      {VkInsert, 0, "kich1"}, {VkDelete, 0, "kdch1"}, {VkClear, 0, "kb2"}, {VkTab, Shift, "kcbt"},
+      {VkBack, 0, "kbs"},   {VkReturn, 0, "kent"},
+  };
+  const std::pair<int, std::string> modified[] = {{VkHome, "kHOM"}, {VkEnd, "kEND"}, {VkUp, "kUP"},
+                                                  {VkDown, "kDN"},  {VkLeft, "kLFT"}, {VkRight, "kRIT"},
+                                                  {VkPrior, "kPRV"}, {VkNext, "kNXT"}, {VkInsert, "kIC"},
+                                                  {VkDelete, "kDC"}};
+  for (const auto& [virtualKey, stem] : modified) {
+    cases.push_back({virtualKey, LeftAlt, stem + "3"});
+    cases.push_back({virtualKey, LeftCtrl, stem + "5"});
+  }
+  // Function keys in xterm's numbering: plain, Shift, Ctrl, Alt from kf1, kf13, kf25, kf49.
+  const std::pair<uint32_t, int> groups[] = {{0, 1}, {Shift, 13}, {LeftCtrl, 25}, {LeftAlt, 49}};
+  for (const auto& [controlKeys, first] : groups)
+    for (int f = 0; f < 12; ++f) cases.push_back({VkF1 + f, controlKeys, "kf" + std::to_string(first + f)});
+  for (const Case& c : cases) {
+    std::optional<int> code = keyForCapability(c.capability);
+    ASSERT_TRUE(code) << c.capability;
+    char16_t character = c.virtualKey == VkBack ? 8 : c.virtualKey == VkReturn ? 13 : 0;
+    EXPECT_EQ(keysOf(eventsForKey({true, 1, c.virtualKey, character, c.controlKeys})), pcKeyText(*code))
+        << c.capability;
+  }
 }
 
 TEST(ConsoleKeys, MouseRecordsGivePressesWheelStepsAndMotion) {

@@ -1,5 +1,5 @@
-// Windows: its C library has no memrchr; a backward scan.
-#include "output/last_byte.h"
+// For a C library without memrchr (Windows, macOS): a backward scan.
+#include "compat/last_byte.h"
 
 namespace vuex {
 

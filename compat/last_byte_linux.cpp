@@ -1,5 +1,5 @@
-// POSIX: the C library's memrchr.
-#include "output/last_byte.h"
+// Linux: the C library's memrchr (the BSDs have it too; macOS has not).
+#include "compat/last_byte.h"
 
 #include <cstring>
 

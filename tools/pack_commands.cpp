@@ -1,13 +1,11 @@
-// The vuex-pack commands build, info, patch and emblem, and the library
-// beneath them: binding a text into a copy of the viewer, showing what a
-// program file carries, patching its defaults fields.
-#include "tools/pack.h"
+// The vuex-pack commands build, info, patch and emblem: each reads its
+// options, calls the library (tools/pack_build.h, tools/pack_info.h,
+// tools/pack_emblem.h) and tells what it changed or warns about.
+#include "tools/pack_commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -15,14 +13,17 @@
 #include <ctime>
 
 #include "app/defaults_block.h"
-#include "document/builtin_document.h"
-#include "document/line_index.h"
 #include "document/program_file.h"
-#include "tools/input_file.h"
-#include "tools/pack_files.h"
-#include "tools/pack_commands.h"
-#include "tools/progress_line.h"
+#include "tools/atomic_file.h"
 #include "tools/character_sets.h"
+#include "tools/input_file.h"
+#include "tools/pack_build.h"
+#include "tools/pack_emblem.h"
+#include "tools/pack_error.h"
+#include "tools/pack_files.h"
+#include "tools/pack_info.h"
+#include "tools/pack_text.h"
+#include "tools/progress_line.h"
 #include "tools/viewer_lookup.h"
 #include "viewer/cp437.h"
 #include "viewer/screen_buffer.h"
@@ -32,23 +33,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFieldOptions[4] = {"--name", "--title", "--date", "--options"};
 constexpr unsigned kProgramMode = 0777;  // less the umask
 constexpr unsigned kDataMode = 0666;     // less the umask
 // The viewer reads a page through a window of about 25000 bytes that starts
 // 1000 bytes before the top line: a longer line is cut.
 constexpr size_t kViewerWindowColumns = 24000;
 constexpr size_t kWideLinesListed = 5;
-
-std::string systemError() { return std::strerror(errno); }
-
-// The last part of a path, or its stem, as UTF-8: every path here is UTF-8,
-// whatever narrow code page the host's own path type would assume.
-std::string utf8FileName(const std::string& path, bool stemOnly) {
-  fs::path name = fs::path(std::u8string(path.begin(), path.end())).filename();
-  std::u8string text = stemOnly ? name.stem().u8string() : name.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 constexpr int kOptionsField = 3;
 constexpr size_t kArgumentPlaces = 7;  // the program reads seven arguments, the field's first
@@ -283,63 +273,6 @@ class BuildProgress {
   ProgressLine line_;
 };
 
-// The viewer's image as the bound program begins: the fields written and,
-// in a PE file, the certificate table's entry cleared. The viewer's
-// signature does not cover the document, and its bytes (behind the image)
-// are not copied.
-std::string boundImage(const ViewerFile& viewer, const FieldValues& values) {
-  std::string image = viewer.bytes.substr(0, static_cast<size_t>(viewer.imageEnd));
-  writeFields(image, viewer.defaultsOffset, values, viewer.defaultsGap);
-  if (viewer.pe && viewer.pe->certificateEntryOffset)
-    image.replace(*viewer.pe->certificateEntryOffset, 8, std::string(8, '\0'));
-  return image;
-}
-
-void putChecksum(std::string& bytes, size_t checksumOffset, uint32_t checksum) {
-  std::string field;
-  putLittle(field, checksum, 4);
-  bytes.replace(checksumOffset, 4, field);
-}
-
-// The bytes of a bound program, piece by piece, in order.
-using PieceSink = std::function<void(std::string_view)>;
-void boundPieces(std::string_view image, std::string_view logoBlock, std::string_view head,
-                 const std::vector<std::string_view>& lines, const PieceSink& put, const Progress& progress = {}) {
-  put(image);
-  put(logoBlock);
-  put(head);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    put(lines[k]);
-    put("\r\n");
-    if (progress && k % kProgressStep == 0) progress(k, lines.size());
-  }
-  put(std::string_view(&kEndOfText, 1));
-}
-
-// What info says of a PE file's signature: none, or its size and, for a
-// bound program, that it was made after binding; an entry that points into
-// the image or the document was made before binding and no longer holds.
-std::string signatureText(const PeSignatureFields& pe, int64_t dataEnd, bool bound) {
-  if (!pe.isSigned()) return "none";
-  if (pe.certificateOffset < dataEnd) return "stale (made before binding; sign the program again)";
-  std::string present = "present (" + std::to_string(pe.certificateSize) + " bytes)";
-  return bound ? present + ", made after binding" : present;
-}
-
-// Where the appended data ends: where a signature's certificate table begins,
-// less the zero bytes that align it, when the table lies behind the image and
-// runs to the end of the file; else at the end of the file.
-int64_t appendedDataEnd(const ViewerFile& viewer) {
-  constexpr int64_t kCertificateAlignment = 8;
-  int64_t fileSize = static_cast<int64_t>(viewer.bytes.size());
-  if (!viewer.pe || !viewer.pe->isSigned()) return fileSize;
-  int64_t table = viewer.pe->certificateOffset;
-  if (table < viewer.imageEnd || table + viewer.pe->certificateSize != fileSize) return fileSize;
-  int64_t end = table;
-  while (end > viewer.imageEnd && table - end < kCertificateAlignment - 1 && viewer.bytes[end - 1] == '\0') --end;
-  return end;
-}
-
 }  // namespace
 
 std::string fileName(const std::string& argument) { return argument == "-" ? "standard input" : argument; }
@@ -427,179 +360,6 @@ int runEmblem(const ParsedOptions& parsed, CommandStreams& streams) {
   binaryStandardOutput();
   streams.out << block;
   return 0;
-}
-
-
-std::string storedFieldValue(int field, const std::string& value) {
-  std::string stored;
-  try {
-    stored = textToCp437(value);
-  } catch (const PackError& error) {
-    throw PackError(std::string(kFieldOptions[field]) + ": " + error.what());
-  }
-  size_t width = kDefaultsFields[field].width;
-  if (stored.size() > width)
-    throw PackError(std::string(kFieldOptions[field]) + " \"" + value + "\" has " + std::to_string(stored.size()) +
-                    " characters; the field holds at most " + std::to_string(width));
-  stored.append(width - stored.size(), ' ');
-  return stored;
-}
-
-namespace {
-
-// The letters of code page 437 from 0x80 to 0xA5 without their accents.
-constexpr const char* kPlainLetters[] = {
-    "C", "U", "E",  "A",  "A", "A", "A", "C", "E", "E", "E", "I", "I", "I", "A", "A", "E", "AE", "AE",
-    "O", "O", "O",  "U",  "U", "Y", "O", "U", "",  "",  "",  "",  "F", "A", "I", "O", "U", "N", "N"};
-constexpr unsigned char kSharpS = 0xE1;
-const std::string kPlainViewerName = "VUEX";
-
-// A code page 437 byte of a name as a build name has it: a letter in upper
-// case without its accent, a digit, "-" or "_"; "" for a blank or a full stop,
-// "_" for anything else.
-std::string buildNameCharacter(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') return std::string(1, c);
-  if (c >= 'a' && c <= 'z') return std::string(1, static_cast<char>(c - 'a' + 'A'));
-  if (c == ' ' || c == '.') return "";
-  if (c >= 0x80 && c <= 0xA5 && kPlainLetters[c - 0x80][0] != '\0') return kPlainLetters[c - 0x80];
-  if (c == kSharpS) return "SS";
-  return "_";
-}
-
-}  // namespace
-
-BuildName defaultBuildName(const std::string& outputPath) {
-  const std::string fallback = compiledDefaults().buildName();
-  std::string stem = utf8FileName(outputPath, true);
-  std::string name;
-  std::string transliterated = transliteratedName(stem);
-  bool changed = transliterated != stem;
-  for (unsigned char c : transliterated) {
-    std::string made = buildNameCharacter(c);
-    char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    changed |= made != std::string(1, upper);
-    name += made;
-  }
-  const std::string quoted = "the output's name \"" + stem + "\"";
-  const std::string another = "; --name sets another";
-  if (std::none_of(name.begin(), name.end(), [](char c) { return c != '-' && c != '_'; }))
-    return {fallback, "the build name stays " + fallback + ": " + quoted + " holds no letter or digit" + another};
-  size_t width = kDefaultsFields[0].width;
-  bool cut = name.size() > width;
-  name.resize(std::min(name.size(), width));
-  if (name == kPlainViewerName)
-    return {fallback, "the build name stays " + fallback + ": " + quoted + " gives " + kPlainViewerName +
-                          ", the name that marks the plain viewer" + another};
-  const std::string is = "the build name is " + name + ", ";
-  const std::string most = std::to_string(width);
-  if (changed)
-    return {name, is + "made from " + quoted + ": a build name holds A-Z, 0-9, - and _ (at most " + most + ")" + another};
-  if (cut) return {name, is + quoted + " cut to " + most + " characters" + another};
-  return {name, ""};
-}
-
-ViewerFile readViewer(const std::string& path) {
-  ViewerFile viewer;
-  viewer.bytes = readFile(path);
-  const std::string& bytes = viewer.bytes;
-  if (!bytes.starts_with("\x7f" "ELF") && !bytes.starts_with("MZ"))
-    throw PackError(path + " is not a VUEX program file: neither ELF nor MZ");
-  std::optional<int64_t> end = imageEnd(bytes);
-  if (!end) throw PackError(path + " is not a VUEX program file: its headers are damaged");
-  if (*end <= 0 || *end > static_cast<int64_t>(bytes.size()))
-    throw PackError(path + " is not a VUEX program file: its image ends at " + std::to_string(*end) +
-                    ", and the file has " + std::to_string(bytes.size()) + " bytes");
-  viewer.imageEnd = *end;
-  std::string_view image = std::string_view(bytes).substr(0, *end);
-  std::optional<size_t> block = findDefaultsBlock(image);
-  if (!block) {
-    block = findDefaultsBlock(image, 0);
-    viewer.defaultsGap = 0;
-  }
-  if (!block) throw PackError(path + " is not a VUEX program file: no defaults block found");
-  viewer.defaultsOffset = *block;
-  viewer.pe = peSignatureFields(bytes);
-  std::error_code error;
-  fs::perms perms = fs::status(path, error).permissions();
-  if (!error) viewer.mode = static_cast<unsigned>(perms) & 07777;
-  return viewer;
-}
-
-void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values, size_t gap) {
-  for (int f = 0; f < 4; ++f) {
-    if (!values[f]) continue;
-    std::string stored = storedFieldValue(f, *values[f]);
-    programBytes.replace(defaultsOffset + defaultsValueOffset(f, gap), stored.size(), stored);
-  }
-}
-
-std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
-                         const std::vector<std::string>& lines, const FieldValues& values) {
-  std::string program = boundImage(viewer, values);
-  program += logoBlock;
-  program += documentBlock(lines);
-  if (program.size() > static_cast<size_t>(INT32_MAX)) throw PackError("the document is too large");
-  if (viewer.pe) putChecksum(program, viewer.pe->checksumOffset, peChecksum(program, viewer.pe->checksumOffset));
-  return program;
-}
-
-std::string describeProgram(const std::string& path) {
-  ViewerFile viewer = readViewer(path);
-  DefaultsBlock defaults =
-      parseDefaultsBlock(std::string_view(viewer.bytes).substr(viewer.defaultsOffset, kDefaultsBlockLength),
-                         viewer.defaultsGap);
-  auto trimmed = [](std::string text) {
-    text.erase(std::min(text.size(), text.find_last_not_of(' ') + 1));
-    return cp437ToUtf8(text);
-  };
-  std::ostringstream out;
-  out << "name: " << cp437ToUtf8(defaults.buildName()) << "\n";
-  out << "title: " << cp437ToUtf8(markedFieldText(defaults.fields[1])) << "\n";
-  out << "date: " << cp437ToUtf8(markedFieldText(defaults.fields[2])) << "\n";
-  out << "options: " << trimmed(defaults.defaultOptions()) << "\n";
-  out << "image_end: " << viewer.imageEnd << "\n";
-  if (viewer.imageEnd == appendedDataEnd(viewer)) {
-    out << "document: none\n";
-    if (viewer.pe) out << "signature: " << signatureText(*viewer.pe, viewer.imageEnd, false) << "\n";
-    return out.str();
-  }
-  SourceFile file;
-  if (!file.open(path)) throw PackError("cannot read " + path + ": " + systemError());
-  AppendedDocument doc = aboutFile(path, [&] { return readAppendedDocument(file); });
-  bool logoHead = doc.logoLength >= 6;
-  auto logoByte = [&](int64_t at) { return static_cast<unsigned char>(viewer.bytes[doc.imageEnd + at]); };
-  // The text runs to the last line feed, then one byte 26; what follows (a
-  // signature) is not the document's.
-  int64_t textBytes = int64_t{doc.lineEnds[doc.lineCount]} + 2;
-  out << "logo_glyphs: " << (logoHead ? logoByte(5) : 0) << "\n";
-  out << "logo_text_length: " << (logoHead ? logoByte(4) : 0) << "\n";
-  out << "lines: " << doc.lineCount << "\n";
-  out << "longest_line: " << doc.longestLine << "\n";
-  out << "text_base: " << doc.textBase << "\n";
-  out << "text_bytes: " << textBytes << "\n";
-  if (viewer.pe) out << "signature: " << signatureText(*viewer.pe, doc.textBase + textBytes, true) << "\n";
-  return out.str();
-}
-
-
-void writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
-  AtomicFile file(path);
-  file.write(bytes);
-  file.commit(mode);
-}
-
-void writeProgram(const std::string& path, const ViewerFile& viewer, std::string_view logoBlock,
-                  const PreparedText& text, const FieldValues& values, unsigned mode, const Progress& progress) {
-  std::string image = boundImage(viewer, values);
-  std::string head = documentHead(text.lines);
-  if (viewer.pe) {
-    PeChecksum checksum(viewer.pe->checksumOffset);
-    boundPieces(image, logoBlock, head, text.lines, [&](std::string_view piece) { checksum.add(piece); });
-    putChecksum(image, viewer.pe->checksumOffset, checksum.value());
-  }
-  AtomicFile file(path);
-  boundPieces(image, logoBlock, head, text.lines, [&](std::string_view piece) { file.write(piece); }, progress);
-  file.commit(mode);
 }
 
 }  // namespace vuex::pack
