@@ -2,6 +2,8 @@
 // then the tidy-up of the bottom rows.
 #include "app/program_start.h"
 
+#include <algorithm>
+
 #include "app/command_line.h"
 #include "app/logo_glyphs.h"
 #include "app/program.h"
@@ -40,7 +42,7 @@ void finish(Program& program) {
 
 void prepareProgram(Program& program) {
   ConsoleServices& console = program.console;
-  program.lineIndex = LineIndex{};
+  std::ranges::fill(program.lineIndex.entries, 0);  // in place: no second 64 KB table
   int rows = console.startScreenRows();
   program.view.startPageStep = program.view.pageStep = rows - 5;
   if (rows != console.screenRows()) console.setScreenRows(rows);

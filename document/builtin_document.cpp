@@ -2,6 +2,7 @@
 // file's image, checks it, and fills the line index and document state.
 #include "document/builtin_document.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,17 @@ std::string readExactly(SourceFile& file, int64_t offset, int64_t count) {
   std::string bytes = file.readAt(offset, count);
   if (static_cast<int64_t>(bytes.size()) != count) pastEnd();
   return bytes;
+}
+
+// The line table's bytes read straight into its numbers, which are stored
+// little-endian: turned round on a big-endian host.
+void readLineTable(SourceFile& file, int64_t offset, int64_t count, std::vector<int32_t>& out) {
+  if (offset < 0 || offset > file.size() || count > file.size() - offset) pastEnd();
+  out.resize(static_cast<size_t>(count / 4));
+  char* bytes = reinterpret_cast<char*>(out.data());
+  if (static_cast<int64_t>(file.readAt(offset, bytes, static_cast<size_t>(count))) != count) pastEnd();
+  if constexpr (std::endian::native != std::endian::little)
+    for (size_t i = 0; i < out.size(); ++i) out[i] = readInt32(std::string_view(bytes + 4 * i, 4), 0);
 }
 
 // Checks the line table: it starts at -1, grows by at least 2 a line, and its
@@ -68,10 +80,8 @@ AppendedDocument readAppendedDocument(SourceFile& file) {
   int64_t tableBytes = 4 * (int64_t{doc.lineCount} + 1);
   int64_t textBase = doc.headerStart + kDocumentHeadLength + tableBytes;
   if (textBase > INT32_MAX) damaged("the text begins beyond 2 GB");
-  std::string table = readExactly(file, doc.headerStart + kDocumentHeadLength, tableBytes);
+  readLineTable(file, doc.headerStart + kDocumentHeadLength, tableBytes, doc.lineEnds);
   doc.textBase = static_cast<int32_t>(textBase);
-  doc.lineEnds.resize(static_cast<size_t>(doc.lineCount) + 1);
-  readInt32s(table, doc.lineEnds);
   checkLineEnds(doc, file.size());
   return doc;
 }

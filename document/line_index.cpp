@@ -28,11 +28,16 @@ void SourceFile::close() {
 std::string SourceFile::readAt(int64_t offset, int64_t count) const {
   if (file_ == nullptr || offset < 0 || count <= 0 || offset >= size_) return {};
   if (count > size_ - offset) count = size_ - offset;
-  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return {};
   std::string bytes(static_cast<size_t>(count), '\0');
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), file_);
-  bytes.resize(got);
+  bytes.resize(readAt(offset, bytes.data(), bytes.size()));
   return bytes;
+}
+
+size_t SourceFile::readAt(int64_t offset, char* out, size_t count) const {
+  if (file_ == nullptr || offset < 0 || count == 0 || offset >= size_) return 0;
+  if (count > static_cast<uint64_t>(size_ - offset)) count = static_cast<size_t>(size_ - offset);
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return 0;
+  return std::fread(out, 1, count, file_);
 }
 
 std::string lineText(const LineIndex& index, const DocumentState& document, int k) {

@@ -33,6 +33,8 @@ class SourceFile {
   int64_t size() const { return size_; }
   // Reads up to count bytes at offset; fewer at the end of the file.
   std::string readAt(int64_t offset, int64_t count) const;
+  // Reads up to count bytes at offset into out; returns how many were read.
+  size_t readAt(int64_t offset, char* out, size_t count) const;
 
  private:
   std::FILE* file_ = nullptr;

@@ -24,10 +24,19 @@ namespace {
 constexpr uint8_t kNoticeAttribute = 0x4F;  // bright white on red
 constexpr uint8_t kBlankAttribute = 0x0F;   // the page's bright white on black: pair 0
 
+// A printable ASCII character, shown as itself, in the colours of the cell
+// before it, which is one too: its curses cell is the one before with the
+// character changed, as setcchar would make it.
+bool plainLikeBefore(const ScreenBuffer& screen, const Cell& cell, const Cell& before) {
+  auto plain = [&](const Cell& x) { return x.ch >= 32 && x.ch <= 126 && !screen.glyphOverrides.contains(x.ch); };
+  return cell.attr == before.attr && plain(cell) && plain(before);
+}
+
 }  // namespace
 
 void NcursesTerminal::setUpColors() {
   colorMode_ = 0;
+  pairsDefined_.reset();
   if (!has_colors() || start_color() != OK) return;
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     colorMode_ = 16;
@@ -37,11 +46,6 @@ void NcursesTerminal::setUpColors() {
     // pair 0 after every update, so the text drawn next needs no colour change.
     TerminalPair page = terminalPair(15, 0, palette_);
     assume_default_colors(page.foreground, page.background);
-    for (int fg = 0; fg < 16; ++fg)
-      for (int bg = 0; bg < 8; ++bg) {
-        TerminalPair shown = terminalPair(fg, bg, palette_);
-        init_extended_pair(1 + fg * 8 + bg, shown.foreground, shown.background);
-      }
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
     // 64 pairs, numbered by the terminal's colours: grey on black is pair 0,
     // black on black takes its number.
@@ -49,12 +53,20 @@ void NcursesTerminal::setUpColors() {
     palette_ = Palette::Ansi8;
     pairZeroSwap_ = true;
     assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    for (int fg = 0; fg < 8; ++fg)
-      for (int bg = 0; bg < 8; ++bg) {
-        int pair = fg * 8 + bg;
-        if (pair == 7 * 8) continue;
-        init_pair(static_cast<short>(pair == 0 ? 7 * 8 : pair), static_cast<short>(fg), static_cast<short>(bg));
-      }
+  }
+}
+
+// A colour pair is defined when it is first drawn: a page uses a few of the
+// 128, and ncurses' bookkeeping of each costs more than the page's drawing.
+void NcursesTerminal::definePair(short pair) const {
+  if (pair == 0 || pairsDefined_.test(static_cast<size_t>(pair))) return;
+  pairsDefined_.set(static_cast<size_t>(pair));
+  if (colorMode_ == 16) {
+    TerminalPair shown = terminalPair((pair - 1) / 8, (pair - 1) % 8, palette_);
+    init_extended_pair(pair, shown.foreground, shown.background);
+  } else {
+    int colors = pair == 7 * 8 ? 0 : pair;  // black on black takes grey on black's number
+    init_pair(pair, static_cast<short>(colors / 8), static_cast<short>(colors % 8));
   }
 }
 
@@ -229,6 +241,7 @@ void NcursesTerminal::setCell(const ScreenBuffer& screen, const Cell& cell, Curs
   wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
   AttributeLook look = lookFor(cell.attr);
   int attrs = cursesAttributes(look) | (lineDrawing ? A_ALTCHARSET : 0);
+  definePair(look.pair);
   setcchar(&out, text, static_cast<attr_t>(attrs), look.pair, nullptr);
 }
 
@@ -247,7 +260,16 @@ void NcursesTerminal::drawScreen(const ScreenBuffer& screen) {
   int width = std::min(kScreenColumns, termCols);
   std::array<cchar_t, kScreenColumns> line{};
   for (int r = 1; r <= shownRows; ++r) {
-    for (int c = 1; c <= width; ++c) setCell(screen, screen.at(r, c), line[c - 1]);
+    for (int c = 1; c <= width; ++c) {
+      const Cell& cell = screen.at(r, c);
+      cchar_t& out = line[c - 1];
+      if (c > 1 && plainLikeBefore(screen, cell, screen.at(r, c - 1))) {
+        out = line[c - 2];
+        out.chars[0] = cell.ch;
+      } else {
+        setCell(screen, cell, out);
+      }
+    }
     mvadd_wchnstr(r - 1, 0, line.data(), width);
   }
   if (small) drawSizeNotice(screen);
@@ -275,6 +297,7 @@ void NcursesTerminal::drawSizeNotice(const ScreenBuffer& screen) {
   notice.resize(static_cast<size_t>(termCols), ' ');
   std::vector<cchar_t> cells(notice.size());
   AttributeLook look = lookFor(kNoticeAttribute);
+  definePair(look.pair);
   for (size_t i = 0; i < notice.size(); ++i) {
     wchar_t text[2] = {static_cast<wchar_t>(notice[i]), L'\0'};
     setcchar(&cells[i], text, static_cast<attr_t>(cursesAttributes(look)), look.pair, nullptr);

@@ -2,6 +2,7 @@
 // with plain line output before the first page and a clean hand-back on every way out.
 #pragma once
 
+#include <bitset>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -64,6 +65,7 @@ class NcursesTerminal : public Terminal {
   void unwind();  // runs the undos in reverse order
   // The drawing (ncurses_drawing.cpp).
   void setUpColors();
+  void definePair(short pair) const;
   // What the terminal shows for a PC attribute: the one rule behind ncurses'
   // cells, the repaint after ncurses has ended and the cells written ahead of it.
   struct AttributeLook {
@@ -123,6 +125,7 @@ class NcursesTerminal : public Terminal {
   int colorMode_ = 0;          // 0 none, 8 or 16 colours
   Palette palette_ = Palette::Ansi16;  // with colours: which numbers show the PC's
   bool pairZeroSwap_ = false;  // 8-colour terminals: grey on black lives in pair 0
+  mutable std::bitset<129> pairsDefined_;  // the colour pairs given to ncurses so far
   std::optional<bool> mouseBeforeScreen_;
   std::vector<std::function<void()>> undo_;  // what leaving runs, last first
   int leaveRow_ = 1, leaveCol_ = 1;           // where leaving puts the cursor

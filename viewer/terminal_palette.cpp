@@ -14,17 +14,17 @@ constexpr std::array<uint32_t, 16> kVga = {0x000000, 0x0000AA, 0x00AA00, 0x00AAA
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The value of entry n (16-255) of the standard 256-colour palette.
-uint32_t paletteEntry(int n) {
+constexpr uint32_t paletteEntry(int n) {
   if (n >= 232) {
     uint32_t grey = 8 + 10 * static_cast<uint32_t>(n - 232);
     return grey << 16 | grey << 8 | grey;
   }
-  static constexpr uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  constexpr uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
   int i = n - 16;
   return kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 | kLevels[i % 6];
 }
 
-long distance(uint32_t a, uint32_t b) {
+constexpr long distance(uint32_t a, uint32_t b) {
   long d = 0;
   for (int shift : {16, 8, 0}) {
     long x = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
@@ -33,7 +33,7 @@ long distance(uint32_t a, uint32_t b) {
   return d;
 }
 
-int nearestEntry(uint32_t rgb) {
+constexpr int nearestEntry(uint32_t rgb) {
   int best = 16;
   long bestDistance = distance(paletteEntry(best), rgb);
   for (int n = 17; n < 256; ++n) {
@@ -63,15 +63,14 @@ int contrastingForeground(int bg) {
   return bg == 2 || bg == 3 || bg == 6 || bg == 7 ? kBlack : kBrightWhite;
 }
 
-// The nearest entry to each VGA colour, found once.
-int cubeEntryOf(int pcColor) {
-  static const std::array<int, 16> entries = [] {
-    std::array<int, 16> found{};
-    for (size_t pc = 0; pc < found.size(); ++pc) found[pc] = nearestEntry(kVga[pc]);
-    return found;
-  }();
-  return entries[static_cast<size_t>(pcColor)];
-}
+// The nearest entry to each VGA colour, found by the compiler.
+constexpr std::array<int, 16> kCubeEntries = [] {
+  std::array<int, 16> found{};
+  for (size_t pc = 0; pc < found.size(); ++pc) found[pc] = nearestEntry(kVga[pc]);
+  return found;
+}();
+
+int cubeEntryOf(int pcColor) { return kCubeEntries[static_cast<size_t>(pcColor)]; }
 
 }  // namespace
 
