@@ -95,10 +95,10 @@ std::string waitingText(const std::string& activity, const std::string& name, co
 // appended file could not be, since another program wrote to it meanwhile.
 inline constexpr const char* kFileUnchanged = ", file unchanged";
 inline constexpr const char* kFileChangedElsewhere = ", file changed by another program meanwhile";
-// Undoes a failed append: cutBack (the old size again, or no file when the
-// copy created it) runs only while sizeNow, the file's size now (-1 when it
+// Undoes a failed append: the cut back (the old size again, or no file when
+// the copy created it) runs only while sizeNow, the file's size now (-1 when it
 // cannot be told), is still the size this copy reached, so that nothing
 // another program wrote meanwhile is lost. The ending of the failure text.
-std::string undoAppend(Destination& destination, std::int64_t sizeNow, bool (*cutBack)(Destination&));
+std::string undoAppend(Destination& destination, std::int64_t sizeNow);
 
 }  // namespace vuex

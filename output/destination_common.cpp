@@ -130,8 +130,8 @@ void abandonDestination(Destination& destination) {
   destination.created = false;
 }
 
-std::string undoAppend(Destination& destination, std::int64_t sizeNow, bool (*cutBack)(Destination&)) {
-  bool untouched = sizeNow == destination.reachedSize && cutBack(destination);
+std::string undoAppend(Destination& destination, std::int64_t sizeNow) {
+  bool untouched = sizeNow == destination.reachedSize && cutBackAppend(destination);
   destination.appending = false;
   destination.created = false;
   return untouched ? kFileUnchanged : kFileChangedElsewhere;
@@ -161,7 +161,7 @@ bool restoreInPlace(Destination& destination) {
 }  // namespace
 
 std::string undoDestination(Destination& destination) {
-  if (destination.appending) return undoAppend(destination, openFileSize(destination.fd), cutBackAppend);
+  if (destination.appending) return undoAppend(destination, openFileSize(destination.fd));
   if (destination.backupFd >= 0) return restoreInPlace(destination) ? kFileUnchanged : "";
   if (!destination.tempPath.empty()) return kFileUnchanged;
   return "";

@@ -39,11 +39,11 @@ struct Command {
   int (*run)(const ParsedOptions&, CommandStreams&);
 };
 
-const std::vector<OptionSpec> kFieldOptions = {
+const std::vector<OptionSpec> kFieldOptionSpecs = {
     {"name", 0, true}, {"title", 0, true}, {"date", 0, true}, {"options", 0, true}};
 
 std::vector<OptionSpec> withFields(std::vector<OptionSpec> options) {
-  options.insert(options.end(), kFieldOptions.begin(), kFieldOptions.end());
+  options.insert(options.end(), kFieldOptionSpecs.begin(), kFieldOptionSpecs.end());
   return options;
 }
 
@@ -105,7 +105,7 @@ Prints what the program file FILE (- for standard input) carries, one
   -h, --help  show this help
 )",
        runInfo},
-      {"patch", "FILE", kFieldOptions,
+      {"patch", "FILE", kFieldOptionSpecs,
        R"(Usage: vuex-pack patch FILE [--name TEXT] [--title TEXT] [--date TEXT]
                        [--options TEXT]
 Rewrites the given defaults fields of the program file FILE in place; every

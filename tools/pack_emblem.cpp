@@ -14,11 +14,13 @@
 namespace vuex::pack {
 namespace {
 
-constexpr int kMaxGlyphs = 5;
+// The logo block's layout is the program file's (document/program_file.h).
+constexpr int kMaxGlyphs = kMaxLogoGlyphs;
 constexpr int kGlyphRows = 16;
 constexpr int kGlyphColumns = 8;
-constexpr size_t kBlockHead = 6;
-constexpr size_t kGlyphRecord = 1 + kGlyphRows;
+constexpr size_t kBlockHead = kLogoHeadLength;
+constexpr size_t kGlyphRecord = kGlyphRecordLength;
+static_assert(kGlyphRecord == 1 + kGlyphRows, "a glyph record is its code and its rows");
 
 // A stylised eye across the three cells 221, 222 and 224, framed by blanks.
 // Each of its glyphs is a top half of eight like rows over a bottom half of
