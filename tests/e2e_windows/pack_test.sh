@@ -119,7 +119,10 @@ printf 'x\n' >"$E2E_DIR/Nötes 文.txt"
 pack build "Nötes 文.txt" -o UBER.EXE >/dev/null 2>&1 || fail "vuex-pack.exe build from Nötes 文.txt failed"
 expect_eq "$(pack info UBER.EXE | tr -d '\r' | sed -n 's/^title: //p')" "Nötes ?.txt" "the default title from a name beyond ASCII"
 pack patch UBER.EXE --title "Über" >/dev/null 2>&1 || fail "vuex-pack.exe patch --title failed"
-start_pane 80 25 sh -c 'cd "$1" && wine vuex-pack.exe info UBER.EXE; wine vuex-pack.exe info Ü.exe' sh "$E2E_DIR"
+# One wine program per pane: a second one's console may repaint the screen and
+# wipe what the first one wrote.
+start_pane 80 25 sh -c 'cd "$1" && wine vuex-pack.exe info UBER.EXE' sh "$E2E_DIR"
+wait_for_text "title: Über" 30
+start_pane 80 25 sh -c 'cd "$1" && wine vuex-pack.exe info Ü.exe' sh "$E2E_DIR"
 wait_for_text "cannot read Ü.exe" 30
-wait_for_text "title: Über"
 pass "vuex-pack.exe writes names beyond ASCII to a console as their characters"
