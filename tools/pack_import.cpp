@@ -2,6 +2,8 @@
 // MS-DOS document build and binds them into the viewer.
 #include "tools/pack_import.h"
 
+#include <ostream>
+
 #include "app/defaults_block.h"
 #include "document/program_file.h"
 #include "tools/atomic_file.h"
