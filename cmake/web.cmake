@@ -52,11 +52,12 @@ else()
   # The page: the linked module with the image end marker, gzipped into the
   # payload, and the glue script, filled into web/page.html.
   set(VUEX_MAKE_PAGE ${CMAKE_SOURCE_DIR}/tools/make_web_page.py)
+  # The program file itself stays beside the linked module, for the unit tests.
   add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/bin/vuex.html
+    OUTPUT ${CMAKE_BINARY_DIR}/bin/vuex.html ${CMAKE_BINARY_DIR}/program/vuex
     COMMAND ${Python3_EXECUTABLE} ${VUEX_MAKE_PAGE} --template ${VUEX_WEB_TEMPLATE}
             --script ${CMAKE_BINARY_DIR}/program/vuex.js --module ${CMAKE_BINARY_DIR}/program/vuex.wasm
-            -o ${CMAKE_BINARY_DIR}/bin/vuex.html
+            -o ${CMAKE_BINARY_DIR}/bin/vuex.html --program-file ${CMAKE_BINARY_DIR}/program/vuex
     DEPENDS vuex ${VUEX_MAKE_PAGE} ${VUEX_WEB_TEMPLATE}
     COMMENT "Making the page vuex.html")
   add_custom_target(vuex_page ALL DEPENDS ${CMAKE_BINARY_DIR}/bin/vuex.html)

@@ -20,7 +20,12 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 add_executable(unit_tests ${WEB_TEST_SOURCES})
 target_link_libraries(unit_tests PRIVATE vuex_core pack gtest gtest_main)
-target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin" VUEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+if(TARGET vuex_page)
+  add_dependencies(unit_tests vuex_page)
+endif()
+# The viewer of the tests that read the built viewer is the page's program
+# file (program/vuex: the module as the page carries it, wasm-opt's output).
+target_compile_definitions(unit_tests PRIVATE VUEX_BIN_DIR="${CMAKE_BINARY_DIR}/program" VUEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                               VUEX_VERSION="${PROJECT_VERSION}"
                                               VUEX_SCREENS_DIR="${CMAKE_SOURCE_DIR}/tests/screens")
 # Under node, on the machine's own files (NODERAWFS); the module is compiled
@@ -53,7 +58,8 @@ set(VUEX_NOT_WEB_CASES
     # apply none), so the builder's mode less the umask has none.
     VuexPackImport.BindsTheSameDocumentLogoAndFieldsIntoTheViewer
     # The program-file module does not read wasm modules yet.
-    DefaultsBlock.ThisProgramsBlockStandsAtItsAddress)
+    DefaultsBlock.ThisProgramsBlockStandsAtItsAddress
+    BuiltInDocument.ReadsAProgramBuiltFromTheViewer)
 list(JOIN VUEX_NOT_WEB_CASES ":" not_web_cases)
 add_test(NAME web_unit_tests COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR}/bin/unit_tests.js
                                      --gtest_filter=-${not_web_cases})

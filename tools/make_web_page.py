@@ -49,25 +49,25 @@ def check_script(script: str) -> None:
             raise ValueError(f"the script holds {text!r}, which would break the page")
 
 
-def make_page(template: str, script: str, module: bytes) -> str:
+def make_page(template: str, script: str, program: bytes) -> str:
     if template.count(PAYLOAD_TAG + PROGRAM_PLACE + "</script>") != 1 or template.count(PAYLOAD_TAG) != 1:
         raise ValueError("the template needs its payload element exactly once")
     if template.count(SCRIPT_PLACE) != 1:
         raise ValueError("the template needs its script place exactly once")
     check_script(script)
-    payload = base64.b64encode(gzip_bytes(program_file(module))).decode("ascii")
+    payload = base64.b64encode(gzip_bytes(program)).decode("ascii")
     # The script may hold the place names in its own text: it goes in last.
     page = template.replace(PROGRAM_PLACE, payload)
     return page.replace(SCRIPT_PLACE, script)
 
 
-def write_atomically(path: str, text: str) -> None:
+def write_atomically(path: str, data: bytes, mode: int = 0o644) -> None:
     folder = os.path.dirname(os.path.abspath(path))
     fd, temp = tempfile.mkstemp(prefix=".page-", dir=folder)
     try:
-        with os.fdopen(fd, "w", encoding="utf-8", newline="\n") as out:
-            out.write(text)
-        os.chmod(temp, 0o644)
+        with os.fdopen(fd, "wb") as out:
+            out.write(data)
+        os.chmod(temp, mode)
         os.replace(temp, path)
     except BaseException:
         os.unlink(temp)
@@ -80,6 +80,7 @@ def main() -> int:
     parser.add_argument("--script", required=True, help="the runtime's script that emcc wrote")
     parser.add_argument("--module", required=True, help="the linked wasm module")
     parser.add_argument("-o", "--output", required=True, help="the page to write")
+    parser.add_argument("--program-file", help="where to write the program file (the module with its marker) too")
     args = parser.parse_args()
     try:
         with open(args.template, encoding="utf-8") as f:
@@ -88,7 +89,10 @@ def main() -> int:
             script = f.read()
         with open(args.module, "rb") as f:
             module = f.read()
-        write_atomically(args.output, make_page(template, script, module))
+        program = program_file(module)
+        write_atomically(args.output, make_page(template, script, program).encode("utf-8"))
+        if args.program_file:
+            write_atomically(args.program_file, program)
     except (OSError, ValueError) as error:
         print(f"make_web_page: {error}", file=sys.stderr)
         return 1
