@@ -53,13 +53,15 @@ clean:
 	rm -rf build build-sanitize build-fuzz build-package build-win build-web
 
 # Installing: `make install` puts vuex, vuex-pack, vuexdoc and the manual pages
-# under PREFIX (default /usr/local), below DESTDIR when it is given; the
+# under PREFIX (default /usr/local), below DESTDIR when it is given, and the
+# web viewer page (share/vuex/vuex.html) when `make web` has built it; the
 # installed vuex-pack looks for the viewer under PREFIX. `make uninstall`
 # removes what the last install put there.
 PREFIX ?= /usr/local
 install:
 	@bash .ci/install-deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DVUEX_WEB_VIEWER=$(abspath $(WEB_BUILD))/bin/vuex.html $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 

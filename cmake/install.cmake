@@ -34,6 +34,10 @@ install(TARGETS vuex vuex-pack-installed RUNTIME DESTINATION ${CMAKE_INSTALL_BIN
 install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/vuexdoc DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VUEX_SHARE_DIR}/vuex.1.gz ${VUEX_SHARE_DIR}/vuex-pack.1.gz ${VUEX_SHARE_DIR}/vuexdoc.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The web viewer page, when `make web` has built it: PREFIX/share/vuex/vuex.html,
+# where the installed vuex-pack finds the viewer of its web target.
+set(VUEX_WEB_VIEWER ${CMAKE_SOURCE_DIR}/build-web/bin/vuex.html CACHE FILEPATH "The web viewer page to install, when built")
+install(FILES ${VUEX_WEB_VIEWER} DESTINATION ${CMAKE_INSTALL_DATADIR}/vuex OPTIONAL)
 install(FILES README.md docs/VUEX.DOC ${VUEX_SHARE_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence, and the notices of the libraries the static programs carry.
 install(FILES LICENSE THIRD-PARTY DESTINATION ${CMAKE_INSTALL_DOCDIR})
