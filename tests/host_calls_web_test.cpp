@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace vuex {
 namespace {
+
+// Emscripten's umask starts at 0777, where a POSIX process inherits its
+// user's, 022 as a rule; the tests of the builder's file modes run with that.
+const mode_t kUsualMask [[maybe_unused]] = umask(022);
 
 // clang-format off
 EM_JS(void, nameLoadedProgram, (const char* path), { vuexLoadedProgramPath = UTF8ToString(path); });

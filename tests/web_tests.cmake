@@ -54,9 +54,6 @@ set(VUEX_NOT_WEB_CASES
     EjectTest.SendsFormFeedCarriageReturnLineFeedToTheDevice
     EjectTest.AWaitForASlowSpoolerSaysEscStopsIt
     EjectTest.AFailingPortIsReportedAndThePageRedrawn
-    # The execute bits: emscripten's umask stands at 0777 (its file systems
-    # apply none), so the builder's mode less the umask has none.
-    VuexPackImport.BindsTheSameDocumentLogoAndFieldsIntoTheViewer
     # The program-file module does not read wasm modules yet.
     DefaultsBlock.ThisProgramsBlockStandsAtItsAddress
     BuiltInDocument.ReadsAProgramBuiltFromTheViewer)
