@@ -81,19 +81,32 @@ test('releases are records too, and some events are no key at all', () => {
   for (const [what, event] of none) assert.equal(keyRecord(event, true), null, what);
 });
 
-test('the browser keeps reload, full screen, developer tools and zoom, and nothing the viewer uses', () => {
+test('the browser keeps reload, full screen, developer tools and its Ctrl letters; the viewer the rest', () => {
   const kept = [
-    keyEvent('F5', 116), keyEvent('F11', 122), keyEvent('F12', 123),
-    keyEvent('I', 73, { ctrlKey: true, shiftKey: true }), keyEvent('+', 187, { ctrlKey: true }),
-    keyEvent('0', 48, { ctrlKey: true }), keyEvent('c', 67, { metaKey: true }),
+    ['F5', keyEvent('F5', 116)], ['Ctrl-F5', keyEvent('F5', 116, { ctrlKey: true })], ['F11', keyEvent('F11', 122)],
+    ['F12', keyEvent('F12', 123)], ['Ctrl-Shift-I', keyEvent('I', 73, { ctrlKey: true, shiftKey: true })],
+    ['Ctrl-R', keyEvent('r', 82, { ctrlKey: true })], ['Ctrl-S', keyEvent('s', 83, { ctrlKey: true })],
+    ['Ctrl-+', keyEvent('+', 187, { ctrlKey: true })], ['Ctrl-0', keyEvent('0', 48, { ctrlKey: true })],
+    ['Command-C', keyEvent('c', 67, { metaKey: true })],
+    ['Command-Left', keyEvent('ArrowLeft', 37, { metaKey: true })],
   ];
-  for (const e of kept) assert.equal(browserKeeps(e), true, e.key);
+  for (const [what, e] of kept) assert.equal(browserKeeps(e), true, what);
   const viewers = [
-    keyEvent('F1', 112), keyEvent('F3', 114), keyEvent('F9', 120), keyEvent('f', 70, { ctrlKey: true }),
-    keyEvent('p', 80, { ctrlKey: true }), keyEvent('d', 68, { altKey: true }), keyEvent('e', 69, { altKey: true }),
-    keyEvent('+', 187), keyEvent('-', 189), keyEvent('PageDown', 34, { ctrlKey: true }), keyEvent('Escape', 27),
+    ['F1', keyEvent('F1', 112)], ['F3', keyEvent('F3', 114)], ['F9', keyEvent('F9', 120)],
+    ['Alt-F5', keyEvent('F5', 116, { altKey: true })],
+    ['Ctrl-F', keyEvent('f', 70, { ctrlKey: true })], ['Ctrl-P', keyEvent('p', 80, { ctrlKey: true })],
+    ['Ctrl-F on a Cyrillic layout', keyEvent('а', 70, { ctrlKey: true })],
+    ['Ctrl-Space', keyEvent(' ', 32, { ctrlKey: true })],
+    ['Ctrl-Right', keyEvent('ArrowRight', 39, { ctrlKey: true })],
+    ['Ctrl-PgDn', keyEvent('PageDown', 34, { ctrlKey: true })],
+    ['Alt-D', keyEvent('d', 68, { altKey: true })], ['Alt-E', keyEvent('e', 69, { altKey: true })],
+    ['Alt-Left', keyEvent('ArrowLeft', 37, { altKey: true })],
+    ['AltGr on Windows', keyEvent('@', 81, { ctrlKey: true, altKey: true, altGraph: true })],
+    ['AltGr on Linux', keyEvent('@', 81, { altGraph: true })],
+    ['+', keyEvent('+', 187)], ['Space', keyEvent(' ', 32)], ['Backspace', keyEvent('Backspace', 8)],
+    ['Esc', keyEvent('Escape', 27)],
   ];
-  for (const e of viewers) assert.equal(browserKeeps(e), false, e.key);
+  for (const [what, e] of viewers) assert.equal(browserKeeps(e), false, what);
 });
 
 test('a window offers the rows that fit at one CSS pixel a glyph pixel', () => {

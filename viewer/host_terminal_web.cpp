@@ -58,6 +58,10 @@ constexpr int kRecordFields = 5;
 class WebTerminal : public Terminal {
  public:
   WebTerminal() { startPage(); }
+  // The program is done: the page's keys are the browser's again, whatever was last shown.
+  ~WebTerminal() override { vuexTerminalStopInput(); }
+  WebTerminal(const WebTerminal&) = delete;
+  WebTerminal& operator=(const WebTerminal&) = delete;
 
   void writePlain(std::string_view cp437Text) override {
     plain_.write(cp437Text);

@@ -99,14 +99,24 @@ var VuexTerminal = (function () {
     return [RECORD_KEY, down ? 1 : 0, vk, character, controlKeys, 1];
   }
 
-  // Keys the browser keeps: reload, full screen, developer tools and zoom
-  // work as in any page; every other key goes to the viewer alone.
+  // The Ctrl keys the viewer has a use for: Ctrl-F and Ctrl-P (page eject)
+  // and Ctrl-@ among the characters; Ctrl with a named key (Ctrl-Right,
+  // Ctrl-PgDn) is the viewer's too.
+  const VIEWER_CTRL_CHARACTER_VKS = new Set([70, 80, 50, 32]);
+
+  // Keys the browser keeps, not passed to the viewer: reload, full screen
+  // and developer tools (F5, F11, F12), the Command/Windows key's, and Ctrl
+  // with a character the viewer has no use for (Ctrl-R, Ctrl-S to save the
+  // page, Ctrl-L, Ctrl-D, Ctrl-+ to zoom, ...). Alt with anything is the
+  // viewer's, so that Alt-D and Alt-E open no browser menu and Alt-Left
+  // does not leave the page.
   function browserKeeps(e) {
     if (e.metaKey) return true;
-    if (e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
-    if (e.ctrlKey && e.shiftKey && /^[IJC]$/i.test(e.key)) return true;
-    if (e.ctrlKey && !e.altKey && ['+', '=', '-', '0'].includes(e.key)) return true;
-    return false;
+    if (!e.altKey && (e.key === 'F5' || e.key === 'F11' || e.key === 'F12')) return true;
+    if (!e.ctrlKey || e.altKey) return false;
+    if (typeof e.getModifierState === 'function' && e.getModifierState('AltGraph')) return false;
+    const character = e.key && [...e.key].length === 1;
+    return character && !VIEWER_CTRL_CHARACTER_VKS.has(virtualKeyOf(e));
   }
 
   // The rows of the PC screen a window allows, as a terminal of its size
@@ -159,7 +169,7 @@ var VuexTerminal = (function () {
       this.sum += Math.abs(pixels) >= 50 ? Math.sign(pixels) * 50 : pixels;
       const steps = Math.trunc(this.sum / 50);
       this.sum -= steps * 50;
-      return -steps;  // the page's positive delta is down, the console's positive step up
+      return steps === 0 ? 0 : -steps;  // the page's positive delta is down, the console's positive step up
     }
   }
 
