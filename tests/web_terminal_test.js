@@ -294,3 +294,39 @@ test('the cells report gives each cell as its Unicode glyph and its attribute by
   assert.equal(report.attrs[1][79], 0x9e);
   assert.equal(report.attrs[0][0], 0x07);
 });
+
+test('what the program presents is what the page reports, one present at a time', () => {
+  const font = new Uint8Array(256 * 16);
+  const unicode = new Uint32Array(256);
+  for (let b = 0; b < 256; ++b) unicode[b] = b === 0 ? 0x20 : b;
+  unicode[0x18] = 0x2191;
+  terminal.start(font, unicode, new Uint32Array(PALETTE));
+  const before = globalThis.vuexTest.presents;
+  terminal.present(25, cellsOf(25, [{ row: 0, col: 0, ch: 0x18, attr: 0x1f }]), new Map());
+  terminal.present(50, cellsOf(50, [{ row: 49, col: 79, ch: 0x41, attr: 0x70 }]), new Map());
+  assert.equal(globalThis.vuexTest.presents, before + 2);
+  const report = globalThis.vuexTest.cells();
+  assert.equal(report.rows, 50);
+  assert.equal(report.text[49][79], 'A');
+  assert.equal(report.attrs[49][79], 0x70);
+  assert.equal(report.text[0][0], ' ', 'the earlier screen is gone');
+});
+
+test('a poll is due to yield only some time after the last wait, and a yield lets other tasks run', async () => {
+  await terminal.yieldNow();
+  assert.equal(terminal.dueToYield(), false);
+  const until = Date.now() + 40;
+  while (Date.now() < until);  // a long computation
+  assert.equal(terminal.dueToYield(), true);
+  // A task queued before the yield (an input event, say) runs before the program goes on.
+  let ran = false;
+  const other = new MessageChannel();
+  other.port1.onmessage = () => {
+    ran = true;
+    other.port1.close();
+  };
+  other.port2.postMessage(0);
+  await terminal.yieldNow();
+  assert.equal(ran, true);
+  assert.equal(terminal.dueToYield(), false);
+});
