@@ -362,7 +362,7 @@ var VuexTerminal = (function () {
     }
     Object.assign(canvas.style, {
       position: 'fixed', left: at.left + 'px', top: at.top + 'px', width: at.cssW + 'px', height: at.cssH + 'px',
-      imageRendering: at.smooth ? 'auto' : 'pixelated', display: 'block', outline: 'none',
+      imageRendering: at.smooth ? 'auto' : 'pixelated', display: 'block', outline: 'none', visibility: 'visible',
     });
     page.context.imageSmoothingEnabled = at.smooth;
     copyToCanvas(0, rows - 1);
@@ -503,6 +503,8 @@ var VuexTerminal = (function () {
       test.cells = () => cellsReport(page.painter.rows, page.painter.cells, page.unicode);
       if (typeof document === 'undefined') return;
       page.canvas = screenCanvas();
+      // Nothing shows until the program presents its first screen (a message alone stays in view).
+      Object.assign(page.canvas.style, { visibility: 'hidden', outline: 'none' });
       page.context = page.canvas.getContext('2d');
       page.native = document.createElement('canvas');
       page.nativeContext = page.native.getContext('2d');
