@@ -334,7 +334,7 @@ var VuexTerminal = (function () {
 
   const page = {
     painter: null, unicode: null, canvas: null, native: null, context: null, nativeContext: null,
-    box: null, motion: false, held: { altRight: false, ctrlRight: false }, buttons: 0, lastCell: null,
+    motion: false, held: { altRight: false, ctrlRight: false }, lastCell: null,
     wheel: new WheelSteps(), touch: new TouchTracker(), blinkTimer: null, lastYield: 0, audio: null,
   };
 
@@ -350,8 +350,9 @@ var VuexTerminal = (function () {
     return canvas;
   }
 
-  // Sizes and places the canvas for the window and the screen's rows.
+  // Sizes and places the canvas for the window and the screen's rows, once there is a screen.
   function place() {
+    if (!page.painter.pixels) return;
     const rows = page.painter.rows || 25;
     const dpr = window.devicePixelRatio || 1;
     const at = layout(window.innerWidth, window.innerHeight, dpr, rows);
@@ -364,7 +365,6 @@ var VuexTerminal = (function () {
       position: 'fixed', left: at.left + 'px', top: at.top + 'px', width: at.cssW + 'px', height: at.cssH + 'px',
       imageRendering: at.smooth ? 'auto' : 'pixelated', display: 'block', outline: 'none', visibility: 'visible',
     });
-    page.context.imageSmoothingEnabled = at.smooth;
     copyToCanvas(0, rows - 1);
   }
 
@@ -418,8 +418,7 @@ var VuexTerminal = (function () {
   function onMouseButton(e) {
     if (!queue.open) return;
     e.preventDefault();
-    page.buttons = e.buttons & 3;
-    queue.push(mouseRecord(e, 0, page.buttons, cellOfEvent(e)));
+    queue.push(mouseRecord(e, 0, e.buttons & 3, cellOfEvent(e)));
   }
 
   function onMouseMove(e) {
