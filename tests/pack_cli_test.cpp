@@ -205,7 +205,7 @@ TEST_F(PackCommandLine, DoubleDashAndStandardInput) {
   EXPECT_EQ(extract.out, "Release notes\nsecond line\n");
   ToolRun notAProgram = runTool(dir, tool, {"info", "-"}, dir.file("notes.txt"));
   EXPECT_EQ(notAProgram.status, 1);
-  EXPECT_EQ(notAProgram.err, "vuex-pack: standard input is not a VUEX program file: neither ELF nor MZ\n");
+  EXPECT_EQ(notAProgram.err, "vuex-pack: standard input is not a VUEX program file: neither ELF, MZ nor wasm\n");
 }
 
 TEST_F(PackCommandLine, FailuresNameTheFileOnceAndAFullStandardOutputFails) {
