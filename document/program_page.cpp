@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "document/fatal_error.h"
 
@@ -46,20 +45,20 @@ std::string shown(char c) {
   return std::string("byte ") + code;
 }
 
-// The payload's characters without whitespace, and where each stood.
-struct Stripped {
-  std::string text;
-  std::vector<size_t> places;
-};
-Stripped withoutWhitespace(std::string_view text) {
-  Stripped stripped;
-  stripped.text.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (isAsciiWhitespace(text[i])) continue;
-    stripped.text.push_back(text[i]);
-    stripped.places.push_back(i);
-  }
+std::string withoutWhitespace(std::string_view text) {
+  std::string stripped;
+  stripped.reserve(text.size());
+  for (char c : text)
+    if (!isAsciiWhitespace(c)) stripped.push_back(c);
   return stripped;
+}
+
+// Where the character that stands n-th once whitespace is left out stood in
+// text, counted from 1.
+size_t placeInText(std::string_view text, size_t n) {
+  size_t at = 0;
+  for (size_t seen = 0;; ++at)
+    if (!isAsciiWhitespace(text[at]) && seen++ == n) return at + 1;
 }
 
 std::string zlibMessage(const z_stream& stream, int status) {
@@ -124,12 +123,16 @@ std::string base64Encoded(std::string_view bytes) {
 }
 
 std::string base64Decoded(std::string_view text) {
-  Stripped stripped = withoutWhitespace(text);
-  std::string_view digits = stripped.text;
+  std::string stripped = withoutWhitespace(text);
+  std::string_view digits = stripped;
   if (digits.size() % 4 == 0) {
     if (digits.ends_with("==")) digits.remove_suffix(2);
     else if (digits.ends_with("=")) digits.remove_suffix(1);
   }
+  for (size_t i = 0; i < digits.size(); ++i)
+    if (kDecoding[static_cast<unsigned char>(digits[i])] < 0)
+      throw FatalError(kDamaged + "character " + std::to_string(placeInText(text, i)) + ", " + shown(digits[i]) +
+                       ", is not base64");
   if (digits.size() % 4 == 1)
     throw FatalError(kDamaged + "its base64 ends in a lone character (" + std::to_string(digits.size()) +
                      " characters, one more than whole bytes take)");
@@ -137,12 +140,8 @@ std::string base64Decoded(std::string_view text) {
   out.reserve(digits.size() / 4 * 3 + 2);
   uint32_t bits = 0;
   int held = 0;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    int8_t value = kDecoding[static_cast<unsigned char>(digits[i])];
-    if (value < 0)
-      throw FatalError(kDamaged + "character " + std::to_string(stripped.places[i] + 1) + ", " + shown(digits[i]) +
-                       ", is not base64");
-    bits = (bits << 6) | static_cast<uint32_t>(value);
+  for (char digit : digits) {
+    bits = (bits << 6) | static_cast<uint32_t>(kDecoding[static_cast<unsigned char>(digit)]);
     held += 6;
     if (held >= 8) {
       held -= 8;
