@@ -1,15 +1,15 @@
-// The web page's payload: found in the page, base64 and gzip each way
-// (zlib, which only the builder links: the browser unzips the page itself).
+// The web page's payload: found in the page, and base64 and the gzip member
+// each way (the deflate data inside it is page_deflate.h's).
 #include "document/program_page.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "document/fatal_error.h"
+#include "document/page_deflate.h"
 
 namespace vuex {
 namespace {
@@ -19,8 +19,6 @@ const std::string kCutShort = "the page's program payload is cut short: ";
 
 // The largest program file a page may unpack to, as the builder writes them.
 constexpr size_t kMaxProgramBytes = INT32_MAX;
-// zlib counts its buffers in unsigned ints: larger inputs go in pieces.
-constexpr size_t kZlibPiece = size_t{1} << 30;
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -61,9 +59,72 @@ size_t placeInText(std::string_view text, size_t n) {
     if (!isAsciiWhitespace(text[at]) && seen++ == n) return at + 1;
 }
 
-std::string zlibMessage(const z_stream& stream, int status) {
-  if (stream.msg) return stream.msg;
-  return "zlib status " + std::to_string(status);
+// A gzip member's header as this writer writes it: deflate, no flags, no
+// modification time, the best compression (XFL 2), operating system 255.
+const std::string kGzipHeader("\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\xFF", 10);
+constexpr size_t kGzipTrailerLength = 8;  // CRC-32 and length of the data
+constexpr uint8_t kDeflateMethod = 8;
+constexpr uint8_t kHeaderChecksum = 0x02, kExtraField = 0x04, kFileName = 0x08, kComment = 0x10;
+constexpr uint8_t kReservedFlags = 0xE0;
+
+constexpr std::array<uint32_t, 256> crcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = crcTable();
+
+// The CRC-32 of RFC 1952.
+uint32_t crc32Of(std::string_view bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (char byte : bytes) c = kCrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void putLittle32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+uint32_t readLittle32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// Where the deflate data of a gzip member begins, past its header and the
+// optional fields its flags announce. Empty when the header is cut short;
+// throws FatalError for a header that no gzip reader takes.
+std::optional<size_t> deflateStart(std::string_view bytes) {
+  constexpr size_t kFixedHeader = 10;
+  if (bytes.size() < kFixedHeader) return std::nullopt;
+  if (static_cast<uint8_t>(bytes[2]) != kDeflateMethod)
+    throw FatalError(kDamaged + "its gzip data is damaged (unknown compression method)");
+  uint8_t flags = static_cast<uint8_t>(bytes[3]);
+  if (flags & kReservedFlags) throw FatalError(kDamaged + "its gzip data is damaged (unknown header flags set)");
+  size_t at = kFixedHeader;
+  if (flags & kExtraField) {
+    if (bytes.size() < at + 2) return std::nullopt;
+    at += 2 + (static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+  }
+  for (uint8_t text : {kFileName, kComment}) {
+    if (!(flags & text)) continue;
+    size_t end = at < bytes.size() ? bytes.find('\0', at) : std::string_view::npos;
+    if (end == std::string_view::npos) return std::nullopt;
+    at = end + 1;
+  }
+  if (flags & kHeaderChecksum) {
+    if (bytes.size() < at + 2) return std::nullopt;
+    uint32_t check = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+    if (check != (crc32Of(bytes.substr(0, at)) & 0xFFFF))
+      throw FatalError(kDamaged + "its gzip data is damaged (header crc mismatch)");
+    at += 2;
+  }
+  if (at > bytes.size()) return std::nullopt;
+  return at;
 }
 
 }  // namespace
@@ -152,73 +213,34 @@ std::string base64Decoded(std::string_view text) {
 }
 
 std::string gzipped(std::string_view bytes) {
-  z_stream stream{};
-  constexpr int kGzipWindow = 15 + 16;  // the largest window, with a gzip wrapper
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    throw FatalError("cannot start the gzip compression");
-  gz_header header{};
-  header.os = 255;
-  deflateSetHeader(&stream, &header);
-  std::string out(deflateBound(&stream, static_cast<uLong>(std::min(bytes.size(), kZlibPiece))) + 64, '\0');
-  size_t done = 0, consumed = 0;
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
-    size_t piece = std::min(bytes.size() - consumed, kZlibPiece);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + consumed));
-    stream.avail_in = static_cast<uInt>(piece);
-    if (done == out.size()) out.resize(out.size() + out.size() / 2 + 1024);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + done);
-    stream.avail_out = static_cast<uInt>(std::min(out.size() - done, kZlibPiece));
-    size_t room = stream.avail_out;
-    bool last = consumed + piece == bytes.size();
-    status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-    done += room - stream.avail_out;
-    consumed += piece - stream.avail_in;
-    if (status == Z_STREAM_ERROR) break;
-  }
-  deflateEnd(&stream);
-  if (status != Z_STREAM_END) throw FatalError("the gzip compression failed");
-  out.resize(done);
+  std::string out(kGzipHeader);
+  out += deflated(bytes);
+  putLittle32(out, crc32Of(bytes));
+  putLittle32(out, static_cast<uint32_t>(bytes.size()));  // the length modulo 2^32, as RFC 1952 has it
   return out;
 }
 
 std::string gunzipped(std::string_view bytes) {
   if (!bytes.starts_with("\x1F\x8B")) throw FatalError(kDamaged + "it is not gzip data");
-  z_stream stream{};
-  if (inflateInit2(&stream, 15 + 16) != Z_OK) throw FatalError("cannot start the gzip decompression");
-  std::string out(std::min(bytes.size() * 4 + 1024, kZlibPiece), '\0');
-  size_t done = 0, consumed = 0;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    if (done == out.size()) {
-      if (out.size() >= kMaxProgramBytes) break;
-      out.resize(std::min(out.size() * 2, kMaxProgramBytes));
-    }
-    size_t piece = std::min(bytes.size() - consumed, kZlibPiece);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + consumed));
-    stream.avail_in = static_cast<uInt>(piece);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + done);
-    stream.avail_out = static_cast<uInt>(std::min(out.size() - done, kZlibPiece));
-    size_t room = stream.avail_out;
-    status = inflate(&stream, Z_NO_FLUSH);
-    done += room - stream.avail_out;
-    consumed += piece - stream.avail_in;
-    // No progress with all input given: the data has ended before the member did.
-    if (status == Z_BUF_ERROR && consumed < bytes.size()) status = Z_OK;
-  }
-  std::string message = zlibMessage(stream, status);
-  inflateEnd(&stream);
-  if (status == Z_STREAM_END) {
-    if (consumed != bytes.size())
-      throw FatalError(kDamaged + std::to_string(bytes.size() - consumed) + " bytes follow its gzip data");
-    out.resize(done);
-    return out;
-  }
-  if (status == Z_OK)
+  const std::string endsEarly = kCutShort + "its gzip data ends early";
+  std::optional<size_t> start = deflateStart(bytes);
+  if (!start) throw FatalError(endsEarly);
+  Inflated data = inflated(bytes.substr(*start), kMaxProgramBytes);
+  if (data.status == Inflated::Status::cutShort) throw FatalError(endsEarly);
+  if (data.status == Inflated::Status::damaged)
+    throw FatalError(kDamaged + "its gzip data is damaged (" + data.message + ")");
+  if (data.status == Inflated::Status::tooLarge)
     throw FatalError(kDamaged + "it unpacks to more than " + std::to_string(kMaxProgramBytes) + " bytes");
-  if (status == Z_BUF_ERROR) throw FatalError(kCutShort + "its gzip data ends early");
-  if (status == Z_MEM_ERROR) throw FatalError("out of memory unpacking the page's program payload");
-  throw FatalError(kDamaged + "its gzip data is damaged (" + message + ")");
+  size_t trailer = *start + data.consumed;
+  if (bytes.size() - trailer < kGzipTrailerLength) throw FatalError(endsEarly);
+  if (readLittle32(bytes, trailer) != crc32Of(data.bytes))
+    throw FatalError(kDamaged + "its gzip data is damaged (incorrect data check)");
+  if (readLittle32(bytes, trailer + 4) != static_cast<uint32_t>(data.bytes.size()))
+    throw FatalError(kDamaged + "its gzip data is damaged (incorrect length check)");
+  size_t end = trailer + kGzipTrailerLength;
+  if (end != bytes.size())
+    throw FatalError(kDamaged + std::to_string(bytes.size() - end) + " bytes follow its gzip data");
+  return std::move(data.bytes);
 }
 
 }  // namespace vuex

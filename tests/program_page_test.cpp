@@ -132,6 +132,42 @@ TEST(PageGzip, DamageIsToldApart) {
   for (const Case& c : cases) EXPECT_EQ(errorOf([&] { gunzipped(c.bytes); }), c.message) << c.what;
 }
 
+// A gzip member that another tool wrote, with a name, a comment, an extra
+// field and a header checksum, reads the same; damage in those fields is named.
+TEST(PageGzip, ReadsTheOptionalHeaderFields) {
+  std::string program = randomBytes(3000, 6);
+  std::string packed = gzipped(program);
+  std::string body = packed.substr(10);
+  auto member = [&](uint8_t flags, const std::string& fields) {
+    return std::string("\x1F\x8B\x08", 3) + static_cast<char>(flags) + std::string("\x01\x02\x03\x04\x00\x03", 6) +
+           fields + body;
+  };
+  std::string named = member(0x08, std::string("notes.html\0", 11));
+  std::string everything = member(0x1C, std::string("\x03\x00xyz", 5) + std::string("notes\0a comment\0", 16));
+  std::string checked = std::string("\x1F\x8B\x08\x02\x00\x00\x00\x00\x00\x03", 10);
+  uint32_t crc = 0xFFFFFFFFu;  // the CRC-32 of those 10 bytes, worked out bit by bit
+  for (char c : checked) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  crc ^= 0xFFFFFFFFu;
+  std::string withCheck = checked + static_cast<char>(crc & 0xFF) + static_cast<char>((crc >> 8) & 0xFF) + body;
+  std::string badCheck = withCheck;
+  badCheck[10] ^= 1;
+  for (const std::string& bytes : {named, everything, withCheck}) EXPECT_EQ(gunzipped(bytes), program);
+  const std::string damaged = "the page's program payload is damaged: its gzip data is damaged ";
+  const std::string cut = "the page's program payload is cut short: its gzip data ends early";
+  struct Case {
+    const char* what;
+    std::string bytes, message;
+  } cases[] = {
+      {"a wrong header checksum", badCheck, damaged + "(header crc mismatch)"},
+      {"a name without its end", named.substr(0, 16), cut},
+      {"an extra field longer than the member", member(0x04, "\xFF\xFF"), cut},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorOf([&] { gunzipped(c.bytes); }), c.message) << c.what;
+}
+
 TEST(ProgramPage, ToldFromProgramFiles) {
   struct Case {
     std::string start;
