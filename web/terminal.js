@@ -439,8 +439,13 @@ var VuexTerminal = (function () {
 
   function arrowKey(vk) { return [RECORD_KEY, 1, vk, 0, 0, 1]; }
 
+  // One finger taps and drags; two or more are the browser's (pinch zoom).
   function onTouch(e, phase) {
     if (!queue.open) return;
+    if (e.touches.length > 1) {
+      page.touch.end(Infinity);
+      return;
+    }
     e.preventDefault();
     const t = e.changedTouches[0];
     if (!t) return;
