@@ -55,7 +55,8 @@ TEST(PageInput, KeyRecordsAreTheConsolesInThePagesOrder) {
 
 TEST(PageInput, MouseRecordsArePressesAtTheirCellsCountedFromOne) {
   // cell column, cell row, buttons, control keys, flags
-  auto events = eventsOf({{PageRecord::Mouse, {52, 0, 1, 0, 0}}, {PageRecord::Mouse, {52, 0, 0, 0, 0}},
+  auto events = eventsOf({{PageRecord::Mouse, {52, 0, 1, 0, 0}},
+                          {PageRecord::Mouse, {52, 0, 0, 0, 0}},
                           {PageRecord::Mouse, {3, 9, 2, 0, 0}}});
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].kind, InputEvent::Kind::Press);
