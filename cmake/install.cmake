@@ -2,12 +2,15 @@
 # and the Debian package made by CPack (`make package`).
 include(GNUInstallDirs)
 
-# The installed vuex-pack knows where the installed viewer is; the build tree's
-# vuex-pack takes the viewer beside it, so it never binds an older installed one.
+# The installed vuex-pack knows where the installed viewer is, and where the
+# web viewer's page is installed (share/vuex/vuex.html, when the web build
+# made one); the build tree's vuex-pack takes the viewer beside it, so it never
+# binds an older installed one.
 add_executable(vuex-pack-installed tools/vuex_pack_main.cpp)
 target_link_libraries(vuex-pack-installed PRIVATE pack)
 target_compile_definitions(vuex-pack-installed PRIVATE
-                           VUEX_INSTALLED_VIEWER="${CMAKE_INSTALL_FULL_BINDIR}/vuex")
+                           VUEX_INSTALLED_VIEWER="${CMAKE_INSTALL_FULL_BINDIR}/vuex"
+                           VUEX_INSTALLED_WEB_VIEWER="${CMAKE_INSTALL_FULL_DATADIR}/vuex/vuex.html")
 set_target_properties(vuex-pack-installed PROPERTIES
                       OUTPUT_NAME vuex-pack
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed)

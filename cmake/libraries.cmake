@@ -42,9 +42,10 @@ set(VUEX_DOCUMENT_WINDOWS
 set(VUEX_DOCUMENT_WEB document/file_services.cpp document/host_file_web.cpp)
 
 set(VUEX_VIEWER_SOURCES
-    viewer/command_loop.cpp viewer/console_services.cpp viewer/cp437.cpp
+    viewer/command_loop.cpp viewer/console_services.cpp viewer/cp437.cpp viewer/cp437_font.cpp
     viewer/help_screen.cpp viewer/key_decoder.cpp viewer/line_drawing.cpp viewer/memory_terminal.cpp
-    viewer/page_drawing.cpp viewer/pc_keys.cpp viewer/prompt_line.cpp viewer/screen_glyphs.cpp viewer/terminal_keys.cpp
+    viewer/page_drawing.cpp viewer/pc_keys.cpp viewer/plain_screen.cpp viewer/prompt_line.cpp viewer/screen_glyphs.cpp
+    viewer/terminal_keys.cpp
     viewer/terminal_palette.cpp viewer/windows_console_keys.cpp)
 set(VUEX_VIEWER_POSIX viewer/cp437_locale.cpp)
 set(VUEX_VIEWER_WINDOWS
@@ -75,6 +76,17 @@ set(VUEX_COMPAT_POSIX compat/host_calls_linux.cpp compat/last_byte_linux.cpp)
 set(VUEX_COMPAT_WINDOWS compat/last_byte.cpp)
 set(VUEX_COMPAT_WEB compat/host_calls_web.cpp compat/last_byte.cpp)
 
+# The web page's payload (base64 of a gzip member) is the program-file
+# module's, but only the builder reads and writes pages: it goes into the
+# builder's library. The deflate data inside (document/page_deflate.h) is
+# zlib's, which the builder alone links (page_deflate.cpp), and node's zlib in
+# the web build, whose builder runs only in the unit tests under node
+# (page_deflate_web.cpp); the browser unpacks a page itself.
+set(VUEX_PAGE_SOURCES document/program_page.cpp)
+set(VUEX_PAGE_POSIX document/page_deflate.cpp)
+set(VUEX_PAGE_WINDOWS document/page_deflate.cpp)
+set(VUEX_PAGE_WEB document/page_deflate_web.cpp)
+
 set(VUEX_PACK_SOURCES
     tools/atomic_file_common.cpp tools/encoding_hint.cpp tools/input_file.cpp tools/pack_build.cpp
     tools/pack_command_line.cpp tools/pack_commands.cpp tools/pack_emblem.cpp tools/pack_extract.cpp
@@ -102,7 +114,7 @@ function(vuex_add_libraries platform)
               ${VUEX_DOCUMENT_SOURCES} ${VUEX_DOCUMENT_${platform}} ${VUEX_COMPAT_${platform}}
               ${VUEX_VIEWER_SOURCES} ${VUEX_VIEWER_${platform}}
               ${VUEX_OUTPUT_SOURCES} ${VUEX_OUTPUT_${platform}})
-  add_library(pack STATIC ${VUEX_PACK_SOURCES} ${VUEX_PACK_${platform}})
+  add_library(pack STATIC ${VUEX_PACK_SOURCES} ${VUEX_PAGE_SOURCES} ${VUEX_PAGE_${platform}} ${VUEX_PACK_${platform}})
   foreach(lib vuex_core pack)
     target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
   endforeach()
