@@ -1,8 +1,8 @@
 # The web page, built with emscripten (`make web`, which uses
 # cmake/emscripten.cmake): build-web/bin/vuex.html, the viewer as one
 # self-contained page (the program file of the web, a wasm module with the
-# image end marker, travels gzipped in the page's payload element), and the
-# unit tests under node.
+# image end marker, travels gzipped in the page's payload element),
+# vuexdoc.html (the manual bound into it), and the unit tests under node.
 #
 # The logic is the same source as on Linux; each platform seam has its web
 # file beside it (*_web.cpp), listed in cmake/libraries.cmake.
@@ -25,7 +25,7 @@ set(VUEX_WEB_LOADER_SCRIPT ${CMAKE_SOURCE_DIR}/web/loader.js)
 set(VUEX_WEB_TEMPLATE ${CMAKE_SOURCE_DIR}/web/page.html)
 # The Linux builder binds the manual into the page (the page's own program
 # does not run on the build machine).
-set(VUEX_HOST_PACK "" CACHE FILEPATH "A vuex-pack that runs on the build machine")
+set(VUEX_HOST_PACK ${CMAKE_SOURCE_DIR}/build/bin/vuex-pack CACHE FILEPATH "A vuex-pack that runs on the build machine")
 
 # What the page's program links: waiting for a key is an awaited promise
 # (Asyncify), memory grows with the document, and the runtime ends with main
@@ -61,6 +61,15 @@ else()
     DEPENDS vuex ${VUEX_MAKE_PAGE} ${VUEX_WEB_TEMPLATE}
     COMMENT "Making the page vuex.html")
   add_custom_target(vuex_page ALL DEPENDS ${CMAKE_BINARY_DIR}/bin/vuex.html)
+
+  # The manual bound into the page by the Linux builder, as vuexdoc is.
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/bin/vuexdoc.html
+    COMMAND ${VUEX_HOST_PACK} build ${CMAKE_SOURCE_DIR}/docs/VUEX.DOC -o ${CMAKE_BINARY_DIR}/bin/vuexdoc.html
+            --viewer ${CMAKE_BINARY_DIR}/bin/vuex.html --name VUEXDOC --title "VUEX manual" --date "12/20/26"
+    DEPENDS vuex_page ${CMAKE_BINARY_DIR}/bin/vuex.html ${VUEX_HOST_PACK} ${CMAKE_SOURCE_DIR}/docs/VUEX.DOC
+    COMMENT "Binding docs/VUEX.DOC into vuexdoc.html")
+  add_custom_target(vuexdoc_page ALL DEPENDS ${CMAKE_BINARY_DIR}/bin/vuexdoc.html)
 endif()
 
 enable_testing()
