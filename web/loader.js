@@ -59,16 +59,10 @@ var vuexLoader = (function () {
     return decoded((location.hash || "").replace(/^#/, ""));
   }
 
-  function base64Bytes(text) {
-    const binary = atob(text);  // ASCII whitespace is ignored
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
-  async function gunzip(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
+  // Standard base64 with "=" padding, ASCII whitespace anywhere, as atob
+  // and data: addresses read it.
+  function isBase64(text) {
+    return /^[A-Za-z0-9+/\t\n\f\r ]*(=[\t\n\f\r ]*){0,2}$/.test(text);
   }
 
   // An unsigned LEB128 number at offset: [value, offset after it], or null.
@@ -104,20 +98,26 @@ var vuexLoader = (function () {
     return -1;
   }
 
-  // The program file from the payload element; throws with the message to show.
+  // The program file from the payload element; throws with the message to
+  // show. The browser decodes the base64 (as a data: address) and unpacks the
+  // gzip stream while it reads it.
   async function programFile() {
     const element = document.getElementById("vuex-program");
     if (!element) throw new Error("This page holds no VUEX program: its program element is missing.");
-    let packed;
-    try {
-      packed = base64Bytes(element.textContent);
-    } catch (error) {
-      throw new Error("This page is damaged: its program is not valid base64 text.");
-    }
+    const text = element.textContent;
+    const notBase64 = "This page is damaged: its program is not valid base64 text.";
+    if (!isBase64(text)) throw new Error(notBase64);
     if (typeof DecompressionStream !== "function")
       throw new Error("This browser cannot unpack the page (it has no DecompressionStream); open it in a current browser.");
+    let packed;
     try {
-      return await gunzip(packed);
+      packed = await fetch("data:application/octet-stream;base64," + text);
+    } catch (error) {
+      throw new Error(notBase64);
+    }
+    try {
+      const stream = packed.body.pipeThrough(new DecompressionStream("gzip"));
+      return new Uint8Array(await new Response(stream).arrayBuffer());
     } catch (error) {
       throw new Error("This page is damaged: its program does not unpack (its gzip stream is cut short or damaged).");
     }
