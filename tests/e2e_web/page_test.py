@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""The page's own ways in, beside the Linux program: the command tail from the
+page address (#/MONO, a start line #/200, #/? with the usage shown in the
+page), the mouse (legend clicks, the right button, the wheel), and damaged
+pages, which must say so in the page instead of showing nothing.
+
+Usage: page_test.py LINUX_BIN_DIR WEB_BIN_DIR
+"""
+
+import base64
+import gzip
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vuex_web import Session, SideBySide, fail, passed, run, wait_until  # noqa: E402
+
+TITLE, DATE = "Address", "01/01/26"
+PAYLOAD_TAG = '<script type="application/octet-stream" id="vuex-program">'
+
+
+def status(line):
+    return rf"^=={TITLE} .* Line {{1,5}}{line}:  300 Col "
+
+
+def start_both(session, linux, page, address, arguments):
+    pane = session.linux_pane(80, 25, [linux] + arguments)
+    session.browser.open(page, address)
+    session.browser.wait_for_first_present()
+    return SideBySide(session.browser, pane), pane
+
+
+# The address after "#" and the Linux command line it stands for; the row and
+# text the Linux program shows when it is there.
+ADDRESSES = [
+    ("#/MONO", ["/MONO"], 25, status(1)),
+    ("#/200", ["/200"], 25, status(200)),
+    ("#/MONO%20/200", ["/MONO", "/200"], 25, status(200)),
+    ("#%2F150", ["/150"], 25, status(150)),
+]
+
+
+def address_options(session, linux, page):
+    for address, arguments, row, pattern in ADDRESSES:
+        sides, _ = start_both(session, linux, page, address, arguments)
+        sides.settle(f"the page at {address}", row, pattern)
+        sides.step(f"PgDn at {address}", ["PgDn"], 25)
+
+
+def usage_screen(session, linux, page):
+    for address, arguments in (("#/?", ["/?"]), ("#/HELP", ["/HELP"]), ("#/X%20/Y", ["/X", "/Y"])):
+        pane = session.linux_pane(80, 25, [linux] + arguments)
+        browser = session.browser
+        browser.open(page, address)
+        wait_until(f"the Linux program to end at {arguments}", 10, lambda: pane.exit_status() is not None)
+        wait_until(f"the page's program to end at {address}", 10, lambda: browser.exit_status() is not None)
+        if browser.exit_status() != pane.exit_status():
+            fail(f"{address}: exit status {browser.exit_status()}, the Linux program's {pane.exit_status()}")
+        sides = SideBySide(browser, pane)
+        # Plain lines: the terminal's own colours on Linux, attribute 7 on the page.
+        sides.settle(f"the usage screen at {address}", 1, ".", text_only=True)
+        shown = "\n".join(browser.cells()["text"])
+        if "Once you're in the program, press F1 to see a list of key options." not in shown:
+            fail(f"{address}: the usage screen's last line is not in the page")
+        passed(f"{address} shows the usage in the page, exit status {pane.exit_status()}")
+
+
+# Mouse input as the Linux pane gets it from xterm (SGR reports) and as the
+# page gets it: a press and release at a cell, or one wheel notch.
+MOUSE_STEPS = [
+    ("a click on [PgDn]", ("click", "left", 53, 1), status(21)),
+    ("a click on [PgUp]", ("click", "left", 44, 1), status(1)),
+    ("a click on the down arrow", ("click", "left", 77, 1), status(2)),
+    ("a click off the legend", ("click", "left", 40, 12), None),
+    ("Down after it", ("key", "Down"), status(3)),
+    ("a wheel notch down", ("wheel", 1, 40, 12), status(6)),
+    ("a wheel notch up", ("wheel", -1, 40, 12), status(3)),
+    ("F1 for the help screen", ("key", "F1"), None),
+    ("a right click on the help screen", ("click", "right", 53, 1), status(3)),
+    ("a right click on the page", ("click", "right", 40, 12), None),
+]
+SGR_BUTTONS = {"left": 0, "right": 2}
+
+
+def mouse_step(sides, pane, browser, action):
+    kind = action[0]
+    if kind == "key":
+        sides.keys(action[1])
+    elif kind == "click":
+        _, button, col, row = action
+        pane.mouse_press(SGR_BUTTONS[button], col, row)
+        browser.click_cell(col, row, button)
+    else:
+        _, notches, col, row = action
+        for _ in range(abs(notches)):
+            pane.mouse_press(65 if notches > 0 else 64, col, row, release=False)
+        browser.wheel(col, row, notches)
+
+
+def mouse(session, linux, page):
+    sides, pane = start_both(session, linux, page, "", [])
+    sides.settle("the first page", 25, status(1))
+    browser = session.browser
+    for what, action, pattern in MOUSE_STEPS:
+        before = browser.presents()
+        old = pane.capture()
+        mouse_step(sides, pane, browser, action)
+        if pattern is None and action[0] == "click" and action[3] != 1:
+            continue  # nothing to see: the next step shows that nothing happened
+        if pattern is None:
+            wait_until(f"Linux: {what}", 10, lambda: pane.capture() != old)
+        sides.settle(what, 25 if pattern else None, pattern, before)
+    wait_until("the Linux program to end after the right click", 10, lambda: pane.exit_status() is not None)
+    wait_until("the page's program to end after the right click", 10, lambda: browser.exit_status() is not None)
+    if browser.exit_status() != pane.exit_status():
+        fail(f"a right click: exit status {browser.exit_status()}, the Linux program's {pane.exit_status()}")
+    passed("the mouse: legend clicks, the wheel, the right button")
+
+
+def damage(page_text, how):
+    start = page_text.index(PAYLOAD_TAG) + len(PAYLOAD_TAG)
+    end = page_text.index("</script>", start)
+    payload = page_text[start:end].strip()
+    if how == "truncated":
+        payload = payload[: len(payload) // 2]
+    elif how == "not base64":
+        payload = payload[:100] + "!*!*" + payload[104:]
+    elif how == "not gzip":
+        payload = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=" + payload[36:]
+    elif how == "empty":
+        payload = ""
+    elif how == "not a program":
+        program = bytearray(gzip.decompress(base64.b64decode(payload)))
+        program[0:8] = b"NOTWASM!"
+        payload = base64.b64encode(gzip.compress(bytes(program), mtime=0)).decode()
+    elif how == "no payload":
+        return page_text[: start - len(PAYLOAD_TAG)] + page_text[end + len("</script>"):]
+    return page_text[:start] + payload + page_text[end:]
+
+
+DAMAGES = ["truncated", "not base64", "not gzip", "not a program", "empty", "no payload"]
+
+
+def damaged_pages(session, page):
+    original = open(page, encoding="utf-8").read()
+    browser = session.browser
+    for how in DAMAGES:
+        damaged = session.path("page", "damaged.html")
+        with open(damaged, "w", encoding="utf-8") as out:
+            out.write(damage(original, how))
+        browser.open(damaged)
+        errors = wait_until(f"a message on the {how} page", 10, browser.errors)
+        message = errors[0].strip()
+        if not message:
+            fail(f"the {how} page's message is empty")
+        shown = browser.page_text()
+        if message not in shown:
+            fail(f"the {how} page's message {message!r} is not shown in the page: {shown[:300]!r}")
+        if browser.presents() > 0:
+            fail(f"the {how} page started the program: {browser.presents()} presents")
+        passed(f"the {how} page says: {message}")
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    with Session(argv[1], argv[2], viewport=(1000, 600)) as session:
+        text = session.write_text("address.txt", [f"line {i} of the address test" for i in range(1, 301)])
+        linux, page = session.bind_both(text, "address", TITLE, DATE)
+        address_options(session, linux, page)
+        usage_screen(session, linux, page)
+        mouse(session, linux, page)
+        damaged_pages(session, page)
+
+
+if __name__ == "__main__":
+    run(main)
