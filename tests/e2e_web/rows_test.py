@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Alt-E on the page as the window allows, beside the Linux program in a tmux
-pane of the same height in rows: a window tall enough for 50 rows gives 50, one
-for 43 but not 50 gives 43, one for 25 only keeps 25; a second Alt-E goes back
-to 25. Text and colours of every row are compared at each step.
+"""The screen's rows as the window allows, beside the Linux program in a tmux
+pane of as many rows as the window: Alt-E gives 50 rows in a window of 50 or
+more, 43 in one of 43 to 49, none in a lower one; a second Alt-E goes back; a
+window of 24 rows lays the page out for 24. Text and colours of every row are
+compared at each step.
 
 Usage: rows_test.py LINUX_BIN_DIR WEB_BIN_DIR
 """
@@ -10,18 +11,25 @@ Usage: rows_test.py LINUX_BIN_DIR WEB_BIN_DIR
 import os
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vuex_web import Session, SideBySide, fail, passed, run  # noqa: E402
 
 TITLE, DATE = "Rows", "01/01/26"
 
-# Pane rows, the page area's CSS pixels (8x16 cells at scale 1; the page never
-# scales below whole pixels), and the rows Alt-E gives.
+# The rows of the window (the page takes one row for every 16 CSS pixels of
+# height, 80 columns fitting across, as a terminal of that many rows), the
+# rows of the first page, the rows after Alt-E and the top line after PgDn
+# there. The Linux pane has the window's rows.
 CASES = [
-    (50, (800, 860), 50),
-    (45, (800, 760), 43),
-    (30, (800, 500), 25),
+    (50, 25, 50, 46),
+    (53, 25, 50, 46),
+    (45, 25, 43, 39),
+    (47, 25, 43, 39),
+    (30, 25, 25, 21),
+    (24, 24, 24, 20),
 ]
+WIDTH = 800
 
 
 def status(line):
@@ -34,28 +42,30 @@ def main(argv):
     with Session(argv[1], argv[2]) as session:
         text = session.write_text("rows.txt", [f"Line {i}" for i in range(1, 121)])
         linux, page = session.bind_both(text, "rows", TITLE, DATE)
-        for pane_rows, (width, height), tall in CASES:
-            browser = session.browser
-            browser.set_viewport(width, height)
-            pane = session.linux_pane(80, pane_rows, [linux])
+        browser = session.browser
+        for window_rows, first_rows, tall, top_after_page in CASES:
+            browser.set_viewport(WIDTH, window_rows * 16 + 8)
+            pane = session.linux_pane(80, window_rows, [linux])
             browser.open(page)
             browser.wait_for_first_present()
             sides = SideBySide(browser, pane)
-            label = f"{width}x{height} window, {pane_rows}-row pane"
-            sides.settle(f"the first page ({label})", 25, status(1))
-            if sides.rows_shown() != 25:
-                fail(f"{label}: the first page has {sides.rows_shown()} rows, expected 25")
+            label = f"a window of {window_rows} rows"
+            sides.settle(f"the first page ({label})", first_rows, status(1))
+            expect_rows(sides, first_rows, f"{label}: the first page")
             sides.keys("M-e")
             sides.settle(f"Alt-E ({label})", tall, status(1))
-            if sides.rows_shown() != tall:
-                fail(f"{label}: Alt-E gives {sides.rows_shown()} rows, expected {tall}")
-            sides.step(f"PgDn at {tall} rows ({label})", ["PgDn"], tall, status(tall - 4))
-            if tall != 25:
+            expect_rows(sides, tall, f"{label}: Alt-E")
+            sides.step(f"PgDn at {tall} rows ({label})", ["PgDn"], tall, status(top_after_page))
+            if tall != first_rows:
                 sides.keys("M-e")
-                sides.settle(f"Alt-E back to 25 rows ({label})", 25, status(tall - 4))
-                if sides.rows_shown() != 25:
-                    fail(f"{label}: the second Alt-E leaves {sides.rows_shown()} rows, expected 25")
-            passed(f"{label}: Alt-E gives {tall} rows")
+                sides.settle(f"Alt-E back ({label})", first_rows, status(top_after_page))
+                expect_rows(sides, first_rows, f"{label}: the second Alt-E")
+            passed(f"{label}: {first_rows} rows, {tall} after Alt-E")
+
+
+def expect_rows(sides, rows, what):
+    if sides.rows_shown() != rows:
+        fail(f"{what} shows {sides.rows_shown()} rows, the Linux program {rows}")
 
 
 if __name__ == "__main__":
