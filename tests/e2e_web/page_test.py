@@ -14,7 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vuex_web import Session, SideBySide, fail, passed, run, wait_until  # noqa: E402
+from vuex_web import Session, SideBySide, TestFailure, fail, passed, run, wait_until  # noqa: E402
 
 TITLE, DATE = "Address", "01/01/26"
 PAYLOAD_TAG = '<script type="application/octet-stream" id="vuex-program">'
@@ -127,7 +127,7 @@ def damage(page_text, how):
     elif how == "not base64":
         payload = payload[:100] + "!*!*" + payload[104:]
     elif how == "not gzip":
-        payload = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=" + payload[36:]
+        payload = base64.b64encode(b"no gzip header, only text!!").decode() + payload[36:]  # 27 bytes: 36 letters
     elif how == "empty":
         payload = ""
     elif how == "not a program":
@@ -165,13 +165,21 @@ def damaged_pages(session, page):
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
-    with Session(argv[1], argv[2], viewport=(1000, 600)) as session:
+    with Session(argv[1], argv[2], viewport=(640, 400)) as session:
         text = session.write_text("address.txt", [f"line {i} of the address test" for i in range(1, 301)])
         linux, page = session.bind_both(text, "address", TITLE, DATE)
-        address_options(session, linux, page)
-        usage_screen(session, linux, page)
-        mouse(session, linux, page)
-        damaged_pages(session, page)
+        # The parts are apart: each starts both programs afresh, and one
+        # that fails does not hide what the others find.
+        failed = []
+        for part in (lambda: address_options(session, linux, page), lambda: usage_screen(session, linux, page),
+                     lambda: mouse(session, linux, page), lambda: damaged_pages(session, page)):
+            try:
+                part()
+            except TestFailure as error:
+                print(f"FAIL: {error}", file=sys.stderr, flush=True)
+                failed.append(str(error).split("\n")[0])
+        if failed:
+            fail(f"{len(failed)} of 4 parts failed: " + "; ".join(failed))
 
 
 if __name__ == "__main__":

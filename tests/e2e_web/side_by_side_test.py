@@ -46,7 +46,7 @@ def download_bytes(browser, count):
     if count > 1:  # the browser names a second download of a name "NAME (1).EXT"
         stem, ext = os.path.splitext(offered["name"])
         saved = os.path.join(browser.download_dir, f"{stem} ({count - 1}){ext}")
-    wait_until(f"the browser to save {saved}", 10,
+    wait_until(f"the browser to save {saved} (it holds {sorted(os.listdir(browser.download_dir))})", 10,
                lambda: os.path.isfile(saved) and os.path.getsize(saved) == len(data))
     if open(saved, "rb").read() != data:
         fail(f"the saved download {saved} differs from the bytes the page offered")
@@ -83,7 +83,8 @@ def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     output = argv[3] if len(argv) > 3 else None
-    with Session(argv[1], argv[2], output, viewport=(1000, 600)) as session:
+    # A window of 80x25 cells at one CSS pixel a glyph pixel, as the pane.
+    with Session(argv[1], argv[2], output, viewport=(640, 400)) as session:
         text = session.write_text("doc.txt", document_lines())
         linux, page = session.bind_both(text, "doc", TITLE, DATE)
         pane = session.linux_pane(80, 25, [linux])
@@ -121,9 +122,10 @@ def main(argv):
 
         copy_marked(sides, append=False)
         first = expect_same_copy(session, 1, "the copy of lines 12 to 36")
-        expected = "".join(line + "\r\n" for line in document_lines()[11:36]).encode()
+        # Lines end in CR LF, the last in CR alone.
+        expected = "\r\n".join(document_lines()[11:36]).encode() + b"\r"
         if first != expected:
-            fail(f"the copy is not lines 12 to 36 with CR LF: {first[:120]!r}")
+            fail(f"the copy is not lines 12 to 36: {first[-60:]!r}")
         copy_marked(sides, append=True)
         second = expect_same_copy(session, 2, "the append of lines 12 to 36")
         if second != first + first:

@@ -105,14 +105,17 @@ class Browser:
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        # Downloads go to the folder by the profile's preferences (the DevTools
+        # download behaviour would keep only one file of a name).
         options.add_experimental_option("prefs", {
             "download.default_directory": self.download_dir,
             "download.prompt_for_download": False,
             "download.directory_upgrade": True,
+            # A page's second download would wait for the user's leave.
+            "profile.default_content_setting_values.automatic_downloads": 1,
             "safebrowsing.enabled": False,
         })
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self.cdp("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.download_dir})
         self.set_viewport(width, height)
 
     def quit(self):
@@ -291,7 +294,7 @@ class LinuxPane:
         self.text(report)
 
     def capture(self, colours=False):
-        args = ["capture-pane", "-p", "-t", self.name] + (["-e"] if colours else [])
+        args = ["capture-pane", "-p", "-t", self.name] + (["-e", "-N"] if colours else [])
         return self.tmux(*args)
 
     def exit_status(self):
@@ -302,7 +305,9 @@ class LinuxPane:
 # The screens in one form. Text: one string a row, trailing blanks removed
 # (tmux removes them). Colours: one string a row in cells.py's form, each
 # cell's background, and "foreground/background" where a visible character
-# stands.
+# stands. tmux shows the cells a program wrote, trailing blanks included, but
+# not those it cleared to the end of the row, so the page's row is compared
+# over as many cells as the pane's, and at least over its text.
 
 ANSI_OF_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
@@ -322,32 +327,32 @@ def readable(fg, bg):
     return fg
 
 
-def page_screen(cells, rows=None):
-    """(text rows, colour rows) of vuexTest.cells(), the first rows only when given."""
-    count = cells["rows"] if rows is None else rows
+def page_screen(cells, lengths):
+    """(text rows, colour rows) of vuexTest.cells(): as many rows as lengths
+    gives, the colours of row n over lengths[n] cells or its text if longer."""
     text_rows, colour_rows = [], []
-    for text, attrs in zip(cells["text"][:count], cells["attrs"][:count]):
-        text = text.replace("\0", " ").rstrip(" ")
+    for text, attrs, length in zip(cells["text"], cells["attrs"], lengths):
+        text = text.replace("\0", " ")
+        shown = text.rstrip(" ")
         row = []
-        for ch, attribute in zip(text, attrs):
+        for ch, attribute in zip(text[:max(length, len(shown))], attrs):
             fg, bg = sgr_colours(attribute)
             row.append(f"{bg}" if ch == " " else f"{readable(fg, bg)}/{bg}")
-        text_rows.append(text)
+        text_rows.append(shown)
         colour_rows.append(" ".join(row))
     return text_rows, colour_rows
 
 
 def pane_screen(pane, rows):
-    """(text rows, colour rows) of the pane's first rows, colours by cells.py."""
+    """(text rows, colour rows, cells in each row) of the pane's first rows, colours by cells.py."""
     text = pane.capture().split("\n")[:rows]
     coloured = pane.capture(colours=True)
     colours = subprocess.run([sys.executable, CELLS_PY], input=coloured, capture_output=True, text=True,
                              check=True).stdout.split("\n")[:rows]
     text += [""] * (rows - len(text))
     colours += [""] * (rows - len(colours))
-    # A row that tmux shows as nothing in its own colours has no cells.
-    colours = [c if t.rstrip(" ") else "" for t, c in zip(text, colours)]
-    return [t.rstrip(" ") for t in text], colours
+    lengths = [len(c.split()) for c in colours]
+    return ([t.rstrip(" ") for t in text], colours), lengths
 
 
 def differences(linux, page):
@@ -463,8 +468,8 @@ class SideBySide:
         cells = self.browser.cells()
         if not cells:
             return None, None
-        rows = cells["rows"]
-        return pane_screen(self.pane, rows), page_screen(cells)
+        linux, lengths = pane_screen(self.pane, cells["rows"])
+        return linux, page_screen(cells, lengths)
 
     def settle(self, what, row=None, pattern=None, presents_before=None, seconds=20, text_only=False):
         """The Linux pane reaches the state (row matches pattern); then the page
