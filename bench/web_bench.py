@@ -9,9 +9,10 @@ Each --doc text is bound into a page with the viewer page (vuex-pack build
 page: its bytes and what they are made of; navigation to the first page, the
 median over --runs loads (performance.now() at the first present, which counts
 from the navigation's start); a search for a text found nowhere (/ qzxqzx
-Enter, then F3 again --runs times: the key's time on the page to the present
-that shows the message; the first search apart); the page's CPU over one idle
-second (DevTools Performance.getMetrics: TaskDuration and ScriptDuration).
+Enter, --runs + 1 times: Enter's time on the page to the present that shows
+the message; the first search apart); the page's CPU over one idle second
+(DevTools Performance.getMetrics: TaskDuration and ScriptDuration), after the
+first page and after the searches, and that of an empty page for comparison.
 The page is driven by real key events as in the browser tests.
 """
 
@@ -139,18 +140,18 @@ class Bench:
         wait_until("the page to go quiet", 30, still, interval=0)
 
     def searches(self, runs):
-        """(first search ms, [F3 repeat ms ...]): each the last key to the
+        """(first search ms, [later searches ms ...]): each from Enter to the
         present that shows the miss message."""
         b = self.browser
         b.js("__vuexBench.watchText = 'not found'")
-        b.key("/")
-        self.quiet()
-        b.text(MISS_WORD)
-        self.quiet()
         times = []
-        for run in range(runs + 1):
+        for _ in range(runs + 1):
+            b.key("/")
+            self.quiet()
+            b.text(MISS_WORD)
+            self.quiet()
             marks = len(self.log()["marks"])
-            b.key("Enter" if run == 0 else "F3")
+            b.key("Enter")
             wait_until("the miss message", 30, lambda: len(self.log()["marks"]) > marks)
             log = self.log()
             times.append(log["marks"][marks] - log["keys"][-1])
@@ -205,7 +206,7 @@ def measure(bench, name, path, runs):
     print(f"  idle second after the first page: TaskDuration {idle['TaskDuration']:.2f} ms, "
           f"ScriptDuration {idle['ScriptDuration']:.2f} ms")
     first, repeats = bench.searches(runs)
-    print(f"  search miss ({MISS_WORD}): first {first:.1f} ms; F3 again, median of {len(repeats)}: "
+    print(f"  search miss ({MISS_WORD}): first {first:.1f} ms; then median of {len(repeats)}: "
           f"{median(repeats):.1f} ms (min {min(repeats):.1f}, max {max(repeats):.1f})")
     idle = bench.idle_cpu()
     print(f"  idle second after the searches: TaskDuration {idle['TaskDuration']:.2f} ms, "
