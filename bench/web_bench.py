@@ -198,19 +198,45 @@ def report_sizes(name, path):
         print(f"  {label:<32}{value:>10} bytes  {value / 1e6:7.3f} MB")
 
 
-def measure(bench, name, path, runs):
-    loads = [bench.load(path) for _ in range(runs)]
-    print(f"\n{name}: navigation to the first page, {runs} loads")
-    print(f"  median {median(loads):.1f} ms, first {loads[0]:.1f} ms, min {min(loads):.1f}, max {max(loads):.1f}")
-    idle = bench.idle_cpu()
-    print(f"  idle second after the first page: TaskDuration {idle['TaskDuration']:.2f} ms, "
-          f"ScriptDuration {idle['ScriptDuration']:.2f} ms")
-    first, repeats = bench.searches(runs)
-    print(f"  search miss ({MISS_WORD}): first {first:.1f} ms; then median of {len(repeats)}: "
-          f"{median(repeats):.1f} ms (min {min(repeats):.1f}, max {max(repeats):.1f})")
-    idle = bench.idle_cpu()
-    print(f"  idle second after the searches: TaskDuration {idle['TaskDuration']:.2f} ms, "
-          f"ScriptDuration {idle['ScriptDuration']:.2f} ms")
+def show(values):
+    return f"median {median(values):.1f} ms (min {min(values):.1f}, max {max(values):.1f})"
+
+
+def show_idle(label, idle):
+    print(f"  {label}: TaskDuration {idle['TaskDuration']:.2f} ms, ScriptDuration {idle['ScriptDuration']:.2f} ms")
+
+
+def measure_loads(workdir, pages, runs):
+    """The loads of all pages in turns in one browser, so that the machine's
+    load falls on all alike."""
+    bench = Bench(workdir)
+    try:
+        show_idle("an empty page over one idle second, for comparison", bench.blank_idle_cpu())
+        loads = {name: [] for name, _ in pages}
+        for _ in range(runs):
+            for name, path in pages:
+                loads[name].append(bench.load(path))
+    finally:
+        bench.quit()
+    for name, _ in pages:
+        print(f"\n{name}: navigation to the first page, {runs} loads in turns: {show(loads[name])}, "
+              f"first {loads[name][0]:.1f} ms")
+
+
+def measure_use(workdir, name, path, runs):
+    """Idle and searches on one load in a browser of its own: a browser that
+    has run the same module before has its code compiled already."""
+    bench = Bench(workdir)
+    try:
+        print(f"\n{name}: one load, {bench.load(path):.1f} ms to the first page, in a fresh browser")
+        show_idle("idle second after the first page", bench.idle_cpu())
+        first, later = bench.searches(runs)
+        print(f"  search miss ({MISS_WORD}): first {first:.1f} ms; the {len(later)} after it: {show(later)}")
+        show_idle("idle second after the searches", bench.idle_cpu())
+        time.sleep(3)
+        show_idle("an idle second 3 s later", bench.idle_cpu())
+    finally:
+        bench.quit()
 
 
 def main(argv):
@@ -233,15 +259,10 @@ def main(argv):
             pages.append((name, out))
         for name, path in pages:
             report_sizes(name, path)
-        bench = Bench(workdir)
-        try:
-            blank = bench.blank_idle_cpu()
-            print(f"\nfor comparison, an empty page over one idle second: TaskDuration {blank['TaskDuration']:.2f} ms, "
-                  f"ScriptDuration {blank['ScriptDuration']:.2f} ms")
-            for name, path in pages:
-                measure(bench, name, os.path.abspath(path), opts.runs)
-        finally:
-            bench.quit()
+        print()
+        measure_loads(workdir, [(name, os.path.abspath(path)) for name, path in pages], opts.runs)
+        for name, path in pages:
+            measure_use(workdir, name, os.path.abspath(path), opts.runs)
     except TestFailure as error:
         print(f"web_bench: {error}", file=sys.stderr)
         return 1
