@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The page's own ways in, beside the Linux program: the command tail from the
 page address (#/MONO, a start line #/200, #/? with the usage shown in the
-page), the mouse (legend clicks, the right button, the wheel), and damaged
-pages, which must say so in the page instead of showing nothing.
+page), the mouse (legend clicks, the right button, the wheel), the screen as
+the browser shows it at one and two device pixels a CSS pixel (every glyph
+pixel whole and in its cell's colours), and damaged pages, which must say so
+in the page instead of showing nothing.
 
 Usage: page_test.py LINUX_BIN_DIR WEB_BIN_DIR
 """
@@ -14,7 +16,7 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vuex_web import Session, SideBySide, TestFailure, fail, passed, run, wait_until  # noqa: E402
+from vuex_web import Session, SideBySide, TestFailure, fail, passed, png_pixels, run, wait_until  # noqa: E402
 
 TITLE, DATE = "Address", "01/01/26"
 PAYLOAD_TAG = '<script type="application/octet-stream" id="vuex-program">'
@@ -118,6 +120,65 @@ def mouse(session, linux, page):
     passed("the mouse: legend clicks, the wheel, the right button")
 
 
+VGA = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA), (0xAA, 0x00, 0x00),
+       (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF),
+       (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF), (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55),
+       (0xFF, 0xFF, 0xFF)]
+
+
+def cell_ink(rows, cells, left, top, scale):
+    """The first cell whose pixels on the screenshot are not all its
+    attribute's foreground or background colour, as (col, row, colours); or None."""
+    for r in range(cells["rows"]):
+        for c in range(cells["cols"]):
+            attribute = cells["attrs"][r][c]
+            allowed = {VGA[attribute & 15], VGA[(attribute >> 4) & 7]}
+            x0, y0 = left + c * 8 * scale, top + r * 16 * scale
+            seen = {rows[y][x] for y in range(y0, y0 + 16 * scale) for x in range(x0, x0 + 8 * scale)}
+            if not seen <= allowed:
+                return c + 1, r + 1, sorted(seen - allowed)[:6]
+    return None
+
+
+def unsharp_pixel(rows, scale):
+    """The first pixel that differs from the others of its scale x scale block, or None."""
+    for y, line in enumerate(rows):
+        block_row = rows[y - y % scale]
+        for x, pixel in enumerate(line):
+            if pixel != block_row[x - x % scale]:
+                return x, y
+    return None
+
+
+def sharp_screen(session, linux, page):
+    """What the browser shows at one and two device pixels a CSS pixel: the
+    screen drawn whole-pixel, every cell's pixels in its two VGA colours."""
+    browser = session.browser
+    for scale in (1, 2):
+        browser.cdp("Emulation.setDeviceMetricsOverride",
+                    {"width": 640, "height": 400, "deviceScaleFactor": scale, "mobile": False})
+        browser.open(page)
+        browser.wait_for_first_present()
+        wait_until("the first page", 10, lambda: browser.cells()["text"][24].startswith("==" + TITLE))
+        left, top, width, height = browser.canvas_rect()
+        if (width, height) != (640, 400):
+            fail(f"at {scale} device pixels a pixel the screen is {width}x{height} CSS pixels, expected 640x400")
+        shot = browser.cdp("Page.captureScreenshot", {"format": "png"})["data"]
+        shot_width, shot_height, rows = png_pixels(base64.b64decode(shot))
+        if (shot_width, shot_height) != (640 * scale, 400 * scale):
+            fail(f"the screenshot at scale {scale} is {shot_width}x{shot_height}")
+        blurred = unsharp_pixel(rows, scale)
+        if blurred:
+            fail(f"at {scale} device pixels a pixel the glyph pixel at {blurred} is not whole")
+        wrong = cell_ink(rows, browser.cells(), int(left * scale), int(top * scale), scale)
+        if wrong:
+            fail(f"at {scale} device pixels a pixel the cell at column {wrong[0]}, row {wrong[1]} shows {wrong[2]}, "
+                 "not its attribute's two colours")
+        passed(f"at {scale} device pixel(s) a CSS pixel every glyph pixel is whole and in its cell's two colours")
+    browser.cdp("Emulation.clearDeviceMetricsOverride")
+    browser.set_viewport(640, 400)
+
+
 def damage(page_text, how):
     start = page_text.index(PAYLOAD_TAG) + len(PAYLOAD_TAG)
     end = page_text.index("</script>", start)
@@ -172,14 +233,15 @@ def main(argv):
         # that fails does not hide what the others find.
         failed = []
         for part in (lambda: address_options(session, linux, page), lambda: usage_screen(session, linux, page),
-                     lambda: mouse(session, linux, page), lambda: damaged_pages(session, page)):
+                     lambda: mouse(session, linux, page), lambda: sharp_screen(session, linux, page),
+                     lambda: damaged_pages(session, page)):
             try:
                 part()
             except TestFailure as error:
                 print(f"FAIL: {error}", file=sys.stderr, flush=True)
                 failed.append(str(error).split("\n")[0])
         if failed:
-            fail(f"{len(failed)} of 4 parts failed: " + "; ".join(failed))
+            fail(f"{len(failed)} of 5 parts failed: " + "; ".join(failed))
 
 
 if __name__ == "__main__":
