@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The page's own ways in, beside the Linux program: the command tail from the
 page address (#/MONO, a start line #/200, #/? with the usage shown in the
-page), the mouse (legend clicks, the right button, the wheel), the screen as
-the browser shows it at one and two device pixels a CSS pixel (every glyph
-pixel whole and in its cell's colours), and damaged pages, which must say so
-in the page instead of showing nothing.
+page), the shell keys (refused as /-DOS refuses them), the mouse (legend
+clicks, the right button, the wheel), the screen as the browser shows it at
+one and two device pixels a CSS pixel (every glyph pixel whole and in its
+cell's colours), and damaged pages, which must say so in the page instead of
+showing nothing.
 
 Usage: page_test.py LINUX_BIN_DIR WEB_BIN_DIR
 """
@@ -48,6 +49,16 @@ def address_options(session, linux, page):
         sides, _ = start_both(session, linux, page, address, arguments)
         sides.settle(f"the page at {address}", row, pattern)
         sides.step(f"PgDn at {address}", ["PgDn"], 25)
+
+
+def shell_key(session, linux, page):
+    """The page has no shell: Alt-J and Alt-G do what they do under /-DOS."""
+    sides, _ = start_both(session, linux, page, "", ["/-DOS"])
+    sides.settle("the first page beside /-DOS", 25, status(1))
+    for key in ("M-j", "M-g"):
+        sides.keys(key)
+        sides.settle(f"{key} refused as under /-DOS", 25, status(1))
+    sides.step("Down after the shell keys", ["Down"], 25, status(2))
 
 
 def usage_screen(session, linux, page):
@@ -150,33 +161,35 @@ def unsharp_pixel(rows, scale):
     return None
 
 
-def sharp_screen(session, linux, page):
+def sharp_screen(session, page):
     """What the browser shows at one and two device pixels a CSS pixel: the
     screen drawn whole-pixel, every cell's pixels in its two VGA colours."""
     browser = session.browser
-    for scale in (1, 2):
-        browser.cdp("Emulation.setDeviceMetricsOverride",
-                    {"width": 640, "height": 400, "deviceScaleFactor": scale, "mobile": False})
-        browser.open(page)
-        browser.wait_for_first_present()
-        wait_until("the first page", 10, lambda: browser.cells()["text"][24].startswith("==" + TITLE))
-        left, top, width, height = browser.canvas_rect()
-        if (width, height) != (640, 400):
-            fail(f"at {scale} device pixels a pixel the screen is {width}x{height} CSS pixels, expected 640x400")
-        shot = browser.cdp("Page.captureScreenshot", {"format": "png"})["data"]
-        shot_width, shot_height, rows = png_pixels(base64.b64decode(shot))
-        if (shot_width, shot_height) != (640 * scale, 400 * scale):
-            fail(f"the screenshot at scale {scale} is {shot_width}x{shot_height}")
-        blurred = unsharp_pixel(rows, scale)
-        if blurred:
-            fail(f"at {scale} device pixels a pixel the glyph pixel at {blurred} is not whole")
-        wrong = cell_ink(rows, browser.cells(), int(left * scale), int(top * scale), scale)
-        if wrong:
-            fail(f"at {scale} device pixels a pixel the cell at column {wrong[0]}, row {wrong[1]} shows {wrong[2]}, "
-                 "not its attribute's two colours")
-        passed(f"at {scale} device pixel(s) a CSS pixel every glyph pixel is whole and in its cell's two colours")
-    browser.cdp("Emulation.clearDeviceMetricsOverride")
-    browser.set_viewport(640, 400)
+    try:
+        for scale in (1, 2):
+            browser.cdp("Emulation.setDeviceMetricsOverride",
+                        {"width": 640, "height": 400, "deviceScaleFactor": scale, "mobile": False})
+            browser.open(page)
+            browser.wait_for_first_present()
+            wait_until("the first page", 10, lambda: browser.cells()["text"][24].startswith("==" + TITLE))
+            left, top, width, height = browser.canvas_rect()
+            if (width, height) != (640, 400):
+                fail(f"at {scale} device pixels a pixel the screen is {width}x{height} CSS pixels, expected 640x400")
+            shot = browser.cdp("Page.captureScreenshot", {"format": "png"})["data"]
+            shot_width, shot_height, rows = png_pixels(base64.b64decode(shot))
+            if (shot_width, shot_height) != (640 * scale, 400 * scale):
+                fail(f"the screenshot at scale {scale} is {shot_width}x{shot_height}")
+            blurred = unsharp_pixel(rows, scale)
+            if blurred:
+                fail(f"at {scale} device pixels a pixel the glyph pixel at {blurred} is not whole")
+            wrong = cell_ink(rows, browser.cells(), int(left * scale), int(top * scale), scale)
+            if wrong:
+                fail(f"at {scale} device pixels a pixel the cell at column {wrong[0]}, row {wrong[1]} shows "
+                     f"{wrong[2]}, not its attribute's two colours")
+            passed(f"at {scale} device pixel(s) a CSS pixel every glyph pixel is whole and in its cell's two colours")
+    finally:
+        browser.cdp("Emulation.clearDeviceMetricsOverride")
+        browser.set_viewport(640, 400)
 
 
 def damage(page_text, how):
@@ -232,16 +245,17 @@ def main(argv):
         # The parts are apart: each starts both programs afresh, and one
         # that fails does not hide what the others find.
         failed = []
-        for part in (lambda: address_options(session, linux, page), lambda: usage_screen(session, linux, page),
-                     lambda: mouse(session, linux, page), lambda: sharp_screen(session, linux, page),
-                     lambda: damaged_pages(session, page)):
+        parts = [lambda: address_options(session, linux, page), lambda: shell_key(session, linux, page),
+                 lambda: usage_screen(session, linux, page), lambda: mouse(session, linux, page),
+                 lambda: sharp_screen(session, page), lambda: damaged_pages(session, page)]
+        for part in parts:
             try:
                 part()
             except TestFailure as error:
                 print(f"FAIL: {error}", file=sys.stderr, flush=True)
                 failed.append(str(error).split("\n")[0])
         if failed:
-            fail(f"{len(failed)} of 5 parts failed: " + "; ".join(failed))
+            fail(f"{len(failed)} of {len(parts)} parts failed: " + "; ".join(failed))
 
 
 if __name__ == "__main__":

@@ -14,10 +14,12 @@ import os
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 from selenium import webdriver
 from selenium.common.exceptions import JavascriptException
@@ -520,8 +522,6 @@ def run(main):
 def png_pixels(data):
     """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB or RGBA PNG
     without interlace, as Chromium's screenshots are."""
-    import struct
-    import zlib
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         fail("the screenshot is not a PNG")
     pos, idat, header = 8, b"", None
