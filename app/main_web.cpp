@@ -2,6 +2,7 @@
 // memory file system behind the viewer. The loader (web/loader.js) gives the
 // command tail from the page address as the arguments; the page has no shell.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -11,7 +12,9 @@
 #include "viewer/cp437.h"
 #include "viewer/host_terminal.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   std::unique_ptr<vuex::Terminal> terminal = vuex::makeHostTerminal();
   vuex::ConsoleServices console(*terminal);
   vuex::FileServices files;
@@ -30,3 +33,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace
+
+// Once main has waited for a key, its return reaches no one (the wait
+// unwound the call that started it), so the program ends through exit,
+// which tells the page the status.
+int main(int argc, char** argv) { std::exit(run(argc, argv)); }

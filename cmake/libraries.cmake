@@ -44,9 +44,8 @@ set(VUEX_DOCUMENT_WEB document/file_services.cpp document/host_file_web.cpp)
 set(VUEX_VIEWER_SOURCES
     viewer/command_loop.cpp viewer/console_services.cpp viewer/cp437.cpp viewer/cp437_font.cpp
     viewer/help_screen.cpp viewer/key_decoder.cpp viewer/line_drawing.cpp viewer/memory_terminal.cpp
-    viewer/page_drawing.cpp viewer/pc_keys.cpp viewer/plain_screen.cpp viewer/prompt_line.cpp viewer/screen_glyphs.cpp
-    viewer/terminal_keys.cpp
-    viewer/terminal_palette.cpp viewer/windows_console_keys.cpp)
+    viewer/page_drawing.cpp viewer/page_input.cpp viewer/pc_keys.cpp viewer/plain_screen.cpp viewer/prompt_line.cpp
+    viewer/screen_glyphs.cpp viewer/terminal_keys.cpp viewer/terminal_palette.cpp viewer/windows_console_keys.cpp)
 set(VUEX_VIEWER_POSIX viewer/cp437_locale.cpp)
 set(VUEX_VIEWER_WINDOWS
     viewer/console_input_windows.cpp viewer/console_screen_windows.cpp viewer/console_terminal_windows.cpp

@@ -317,8 +317,9 @@ std::optional<WasmSection> walkWasmSections(const ByteReader& read, int64_t file
   return std::nullopt;
 }
 
-// Whether a section is the image end's marker; damaged when a custom
-// section's name runs past the section.
+// Whether a section is the image end's marker: a custom section that holds
+// its name and nothing after it. Damaged when a custom section's name runs
+// past the section.
 WalkStep imageEndMarkerStep(const ByteReader& read, const WasmSection& section) {
   if (section.id != kWasmCustomSection) return WalkStep::next;
   std::string head = read(section.contents, std::min<int64_t>(section.size, kMaxLeb32Length + 32));
@@ -326,6 +327,7 @@ WalkStep imageEndMarkerStep(const ByteReader& read, const WasmSection& section) 
   std::optional<uint32_t> nameLength = readLeb32(head, pos);
   if (!nameLength || *nameLength > section.size - static_cast<int64_t>(pos)) return WalkStep::damaged;
   bool marker = *nameLength == kImageEndSectionName.size() &&
+                static_cast<int64_t>(pos + *nameLength) == section.size &&
                 std::string_view(head).substr(pos, kImageEndSectionName.size()) == kImageEndSectionName;
   return marker ? WalkStep::stop : WalkStep::next;
 }

@@ -20,9 +20,10 @@ using ByteReader = std::function<std::string(int64_t offset, int64_t count)>;
 // The image end of a file of fileSize bytes, computed from its headers: for
 // ELF the furthest byte that its header tables account for, for PE (an MZ
 // header naming a PE header) the end of its headers, sections and symbols,
-// for a wasm module the end of its custom section named vuex-image-end, for
-// any other file the MZ header's page counts. Empty when the headers are
-// damaged or too short, and for a wasm module without that section.
+// for a wasm module the end of its custom section named vuex-image-end (the
+// name and nothing after it), for any other file the MZ header's page
+// counts. Empty when the headers are damaged or too short, and for a wasm
+// module without that section.
 std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize);
 std::optional<int64_t> imageEnd(std::string_view fileBytes);
 int64_t mzImageEnd(uint16_t lastPageBytes, uint16_t pageCount);

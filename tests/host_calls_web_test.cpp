@@ -16,6 +16,13 @@
 
 namespace fs = std::filesystem;
 
+// The tests name their temporary files by the process id; emscripten's is
+// always 42, so two runs at once (two worktrees) would share them: node's own.
+// clang-format off
+EM_JS(int, nodeProcessId, (), { return process.pid; });
+// clang-format on
+extern "C" pid_t getpid(void) { return nodeProcessId(); }
+
 namespace vuex {
 namespace {
 

@@ -52,7 +52,8 @@ TEST(PlainScreen, AFullScreenScrollsUp) {
 
 TEST(PlainScreen, HostTextShowsAsItsCharactersAndOtherBytesAsTheirGlyphs) {
   PlainScreen plain;
-  plain.write("caf\xC3\xA9 \x82 \x01 \xE2\x82\xAC \xE4\xB8\xAD\n");  // é in UTF-8, é in code page 437, ☺, €, a CJK character
+  // é in UTF-8, é in code page 437, ☺, €, a CJK character
+  plain.write("caf\xC3\xA9 \x82 \x01 \xE2\x82\xAC \xE4\xB8\xAD\n");
   EXPECT_EQ(rowText(plain.screen(), 1), "caf\x82 \x82 \x01 EUR ?");
 }
 

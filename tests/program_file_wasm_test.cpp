@@ -40,7 +40,8 @@ TEST(WasmImageEnd, EndsAfterTheMarker) {
       {"the marker first", kWasmHeader + kImageEndMarker + body, kWasmHeader.size() + 17},
       {"the size spelt long", kWasmHeader + body + longSizedMarker + blocks,
        kWasmHeader.size() + body.size() + longSizedMarker.size()},
-      {"bytes after the name", kWasmHeader + padded + blocks, kWasmHeader.size() + padded.size()},
+      {"a section of that name with more in it first", kWasmHeader + padded + kImageEndMarker,
+       kWasmHeader.size() + padded.size() + 17},
       {"names that are not the marker's first", kWasmHeader + nearNames + kImageEndMarker,
        kWasmHeader.size() + nearNames.size() + 17},
   };
@@ -70,6 +71,7 @@ TEST(WasmImageEnd, MissingOrDamagedGivesNone) {
       {"a size cut by the file's end", kWasmHeader + body + "\x00\x8F"},
       {"another version", wrongVersion + body + kImageEndMarker},
       {"the marker upper-cased", kWasmHeader + body + wasmCustomSection("VUEX-IMAGE-END")},
+      {"the marker with bytes after its name", kWasmHeader + body + wasmCustomSection("vuex-image-end", "more")},
   };
   for (const Case& c : cases) EXPECT_EQ(imageEnd(c.file), std::nullopt) << c.what;
 }

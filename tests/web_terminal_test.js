@@ -293,6 +293,9 @@ test('the cells report gives each cell as its Unicode glyph and its attribute by
   assert.equal(report.text[1], ' '.repeat(79) + '\u2500');
   assert.equal(report.attrs[1][79], 0x9e);
   assert.equal(report.attrs[0][0], 0x07);
+  assert.deepEqual(report.redefined, []);
+  const logo = cellsReport(1, cellsOf(1, []), unicode, new Map([[0xe0, new Uint8Array(16)], [0xdd, new Uint8Array(16)]]));
+  assert.deepEqual(logo.redefined, [0xdd, 0xe0]);
 });
 
 test('what the program presents is what the page reports, one present at a time', () => {

@@ -53,10 +53,7 @@ set(VUEX_NOT_WEB_CASES
     # print leaves the eject out.
     EjectTest.SendsFormFeedCarriageReturnLineFeedToTheDevice
     EjectTest.AWaitForASlowSpoolerSaysEscStopsIt
-    EjectTest.AFailingPortIsReportedAndThePageRedrawn
-    # The program-file module does not read wasm modules yet.
-    DefaultsBlock.ThisProgramsBlockStandsAtItsAddress
-    BuiltInDocument.ReadsAProgramBuiltFromTheViewer)
+    EjectTest.AFailingPortIsReportedAndThePageRedrawn)
 list(JOIN VUEX_NOT_WEB_CASES ":" not_web_cases)
 add_test(NAME web_unit_tests COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR}/bin/unit_tests.js
                                      --gtest_filter=-${not_web_cases})

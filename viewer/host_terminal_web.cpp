@@ -16,9 +16,9 @@
 #include "viewer/cp437.h"
 #include "viewer/cp437_font.h"
 #include "viewer/host_terminal.h"
+#include "viewer/page_input.h"
 #include "viewer/plain_screen.h"
 #include "viewer/terminal_palette.h"
-#include "viewer/windows_console_keys.h"
 
 // clang-format off
 EM_JS(void, vuexTerminalStart, (const uint8_t* font, const uint32_t* unicode, const uint32_t* palette), {
@@ -50,10 +50,6 @@ EM_JS(void, vuexTerminalStopInput, (), { VuexTerminal.stopInput(); });
 
 namespace vuex {
 namespace {
-
-// The kinds of record terminal.js queues, and how many numbers follow the kind.
-enum RecordKind { NoRecord = 0, KeyRecord = 1, MouseRecord = 2, ResizeRecord = 3 };
-constexpr int kRecordFields = 5;
 
 class WebTerminal : public Terminal {
  public:
@@ -100,7 +96,7 @@ class WebTerminal : public Terminal {
   bool fullScreen_ = false;
   bool left_ = false;
   bool motion_ = false;
-  ConsoleMouseDecoder mouse_;
+  PageInput input_;
   std::deque<InputEvent> queue_;
   std::map<uint8_t, GlyphBitmap> shownGlyphs_;
   std::vector<uint8_t> glyphBytes_;  // shownGlyphs_ as the page takes them: code, then 16 rows
@@ -130,23 +126,11 @@ void WebTerminal::show(const ScreenBuffer& screen) {
                       static_cast<int>(shownGlyphs_.size()));
 }
 
-// The page's records, decoded as the console's into events.
+// The page's records as events.
 void WebTerminal::takeRecords() {
-  std::array<int, kRecordFields> f{};
-  while (int kind = vuexTerminalTakeRecord(f.data())) {
-    if (kind == KeyRecord) {
-      ConsoleKeyRecord key{f[0] != 0, f[4], f[1], static_cast<char16_t>(f[2]), static_cast<uint32_t>(f[3])};
-      for (InputEvent& event : eventsForKey(key)) queue_.push_back(std::move(event));
-    } else if (kind == MouseRecord) {
-      ConsoleMouseRecord mouse{f[0], f[1], static_cast<uint32_t>(f[2]), static_cast<uint32_t>(f[3]),
-                               static_cast<uint32_t>(f[4])};
-      for (InputEvent& event : mouse_.decode(mouse, motion_)) queue_.push_back(std::move(event));
-    } else if (kind == ResizeRecord) {
-      InputEvent resize;
-      resize.kind = InputEvent::Kind::Resize;
-      queue_.push_back(resize);
-    }
-  }
+  PageRecordFields fields{};
+  while (int kind = vuexTerminalTakeRecord(fields.data()))
+    input_.take(static_cast<PageRecord>(kind), fields, motion_, queue_);
 }
 
 // A poll: the records come in, after a turn of the page's own when the

@@ -167,6 +167,14 @@ var vuexLoader = (function () {
   Module.onAbort = (reason) => {
     fail("VUEX stopped: " + reason);
   };
+  // The program ends through exit, which unwinds the runtime with an
+  // ExitStatus; after a wait for input nothing catches it but the page.
+  addEventListener("unhandledrejection", (event) => {
+    if (event.reason instanceof ExitStatus) event.preventDefault();
+  });
+  addEventListener("error", (event) => {
+    if (event.error instanceof ExitStatus) event.preventDefault();
+  });
 
   return { fail: fail };
 })();

@@ -308,8 +308,11 @@ var VuexTerminal = (function () {
     return true;
   }
 
-  // What the page shows, for tests: text as Unicode, attributes as bytes.
-  function cellsReport(rows, cells, unicode) {
+  // What the page shows, for tests: text as Unicode (each byte's code page
+  // 437 glyph), attributes as bytes, and the codes whose glyph the program
+  // redefined (the page draws their bitmaps; a text terminal shows the
+  // nearest block element).
+  function cellsReport(rows, cells, unicode, glyphs = new Map()) {
     const text = [], attrs = [];
     for (let r = 0; r < rows; ++r) {
       let line = '';
@@ -322,7 +325,7 @@ var VuexTerminal = (function () {
       text.push(line);
       attrs.push(lineAttrs);
     }
-    return { rows, cols: COLS, text, attrs };
+    return { rows, cols: COLS, text, attrs, redefined: Array.from(glyphs.keys()).sort((a, b) => a - b) };
   }
 
   // ---- the page ----
@@ -439,8 +442,13 @@ var VuexTerminal = (function () {
 
   function arrowKey(vk) { return [RECORD_KEY, 1, vk, 0, 0, 1]; }
 
+  // One finger taps and drags; two or more are the browser's (pinch zoom).
   function onTouch(e, phase) {
     if (!queue.open) return;
+    if (e.touches.length > 1) {
+      page.touch.end(Infinity);
+      return;
+    }
     e.preventDefault();
     const t = e.changedTouches[0];
     if (!t) return;
@@ -499,7 +507,7 @@ var VuexTerminal = (function () {
       page.painter = new ScreenPainter(bitmaps, Array.from(palette));
       page.unicode = unicode;
       page.lastYield = now();
-      test.cells = () => cellsReport(page.painter.rows, page.painter.cells, page.unicode);
+      test.cells = () => cellsReport(page.painter.rows, page.painter.cells, page.unicode, page.painter.glyphs);
       if (typeof document === 'undefined') return;
       page.canvas = screenCanvas();
       // Nothing shows until the program presents its first screen (a message alone stays in view).
