@@ -7,8 +7,9 @@
 Each --doc text is bound into a page with the viewer page (vuex-pack build
 --viewer) in a temporary folder; each --page is measured as it is. For every
 page: its bytes and what they are made of; navigation to the first page, the
-median over --runs loads (performance.now() at the first present, which counts
-from the navigation's start); a search for a text found nowhere (/ qzxqzx
+median over --runs loads in one browser and over --runs / 2 (at least 3)
+fresh browsers (performance.now() at the first present, which counts from
+the navigation's start); a search for a text found nowhere (/ qzxqzx
 Enter, --runs + 1 times: Enter's time on the page to the present that shows
 the message; the first search apart); the page's CPU over one idle second
 (DevTools Performance.getMetrics: TaskDuration and ScriptDuration), after the
@@ -223,12 +224,27 @@ def measure_loads(workdir, pages, runs):
               f"first {loads[name][0]:.1f} ms")
 
 
+def measure_cold_loads(workdir, pages, runs):
+    """The first load of a fresh browser, a browser for each, the pages in turns."""
+    loads = {name: [] for name, _ in pages}
+    for _ in range(runs):
+        for name, path in pages:
+            bench = Bench(workdir)
+            try:
+                loads[name].append(bench.load(path))
+            finally:
+                bench.quit()
+    for name, _ in pages:
+        print(f"\n{name}: navigation to the first page of a fresh browser, {runs} browsers: {show(loads[name])}")
+
+
 def measure_use(workdir, name, path, runs):
     """Idle and searches on one load in a browser of its own: a browser that
     has run the same module before has its code compiled already."""
     bench = Bench(workdir)
     try:
-        print(f"\n{name}: one load, {bench.load(path):.1f} ms to the first page, in a fresh browser")
+        bench.load(path)
+        print(f"\n{name}: one load in a fresh browser")
         show_idle("idle second after the first page", bench.idle_cpu())
         first, later = bench.searches(runs)
         print(f"  search miss ({MISS_WORD}): first {first:.1f} ms; the {len(later)} after it: {show(later)}")
@@ -260,9 +276,11 @@ def main(argv):
         for name, path in pages:
             report_sizes(name, path)
         print()
-        measure_loads(workdir, [(name, os.path.abspath(path)) for name, path in pages], opts.runs)
+        pages = [(name, os.path.abspath(path)) for name, path in pages]
+        measure_loads(workdir, pages, opts.runs)
+        measure_cold_loads(workdir, pages, max(3, opts.runs // 2))
         for name, path in pages:
-            measure_use(workdir, name, os.path.abspath(path), opts.runs)
+            measure_use(workdir, name, path, opts.runs)
     except TestFailure as error:
         print(f"web_bench: {error}", file=sys.stderr)
         return 1
