@@ -2,10 +2,10 @@
 """The page's own ways in, beside the Linux program: the command tail from the
 page address (#/MONO, a start line #/200, #/? with the usage shown in the
 page), the shell keys (refused as /-DOS refuses them), the mouse (legend
-clicks, the right button, the wheel), the screen as the browser shows it at
-one and two device pixels a CSS pixel (every glyph pixel whole and in its
-cell's colours), and damaged pages, which must say so in the page instead of
-showing nothing.
+clicks, the right button, the wheel), a print (the lines handed to the
+browser's print), the screen as the browser shows it at one and two device
+pixels a CSS pixel (every glyph pixel whole and in its cell's colours), and
+damaged pages, which must say so in the page instead of showing nothing.
 
 Usage: page_test.py LINUX_BIN_DIR WEB_BIN_DIR
 """
@@ -59,6 +59,26 @@ def shell_key(session, linux, page):
         sides.keys(key)
         sides.settle(f"{key} refused as under /-DOS", 25, status(1))
     sides.step("Down after the shell keys", ["Down"], 25, status(2))
+
+
+def browser_print(session, page, lines):
+    """Alt-P on marked lines hands the lines to the browser's print, without
+    the printer control strings around them."""
+    browser = session.browser
+    browser.open(page)
+    browser.wait_for_first_present()
+    for key in ("G", "1", "2", "Enter", "M-m", "Down", "Down", "M-b"):
+        browser.key(key)
+    wait_until("lines 12 to 36 marked", 10, lambda: "Line    14:" in browser.cells()["text"][24])
+    browser.key("M-p")
+    wait_until("the print question", 10, lambda: browser.cells()["text"][24].startswith("PRINT <F>ile, <M>arked"))
+    browser.key("m")
+    printed = wait_until("the print", 10, lambda: browser.test_value("vuexTest.printed"))
+    expected = "\n".join(lines[11:36])
+    if printed != [expected]:
+        fail(f"the print of lines 12 to 36 handed the browser {printed!r:.300}")
+    wait_until("the page after the print", 10, lambda: "Line    14:" in browser.cells()["text"][24])
+    passed("Alt-P hands the marked lines to the browser's print, no printer strings")
 
 
 def usage_screen(session, linux, page):
@@ -240,13 +260,15 @@ def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
     with Session(argv[1], argv[2], viewport=(640, 400)) as session:
-        text = session.write_text("address.txt", [f"line {i} of the address test" for i in range(1, 301)])
+        lines = [f"line {i} of the address test" for i in range(1, 301)]
+        text = session.write_text("address.txt", lines)
         linux, page = session.bind_both(text, "address", TITLE, DATE)
         # The parts are apart: each starts both programs afresh, and one
         # that fails does not hide what the others find.
         failed = []
         parts = [lambda: address_options(session, linux, page), lambda: shell_key(session, linux, page),
                  lambda: usage_screen(session, linux, page), lambda: mouse(session, linux, page),
+                 lambda: browser_print(session, page, lines),
                  lambda: sharp_screen(session, page), lambda: damaged_pages(session, page)]
         for part in parts:
             try:
