@@ -113,7 +113,7 @@ class Browser:
             "download.default_directory": self.download_dir,
             "download.prompt_for_download": False,
             "download.directory_upgrade": True,
-            # A page's second download would wait for the user's leave.
+            # A page's second download would wait for the user's permission.
             "profile.default_content_setting_values.automatic_downloads": 1,
             "safebrowsing.enabled": False,
         })
