@@ -2,10 +2,11 @@
 """The page's own ways in, beside the Linux program: the command tail from the
 page address (#/MONO, a start line #/200, #/? with the usage shown in the
 page), the shell keys (refused as /-DOS refuses them), the mouse (legend
-clicks, the right button, the wheel), a print (the lines handed to the
-browser's print), the screen as the browser shows it at one and two device
-pixels a CSS pixel (every glyph pixel whole and in its cell's colours), and
-damaged pages, which must say so in the page instead of showing nothing.
+clicks, the right button, the wheel), touch (taps, swipes), a print (the
+lines handed to the browser's print), the screen as the browser shows it at
+one and two device pixels a CSS pixel (every glyph pixel whole and in its
+cell's colours), and damaged pages, which must say so in the page instead of
+showing nothing.
 
 Usage: page_test.py LINUX_BIN_DIR WEB_BIN_DIR
 """
@@ -212,6 +213,34 @@ def sharp_screen(session, page):
         browser.set_viewport(640, 400)
 
 
+# Touch on the page, and what the Linux pane gets for it: a tap is a left
+# click at its cell; a finger dragged up shows the lines below, a Down for
+# each row moved, down an Up for each.
+TOUCH_STEPS = [
+    ("a tap on [PgDn]", ("tap", 53, 1), [], status(21)),
+    ("a swipe up by 5 rows", ("swipe", 40, 20, 5), ["Down"] * 5, status(26)),
+    ("a swipe down by 2 rows", ("swipe", 40, 5, -2), ["Up"] * 2, status(24)),
+    ("a tap on [PgUp]", ("tap", 44, 1), [], status(4)),
+]
+
+
+def touch(session, linux, page):
+    sides, pane = start_both(session, linux, page, "", [])
+    sides.settle("the first page", 25, status(1))
+    browser = session.browser
+    for what, action, linux_keys, pattern in TOUCH_STEPS:
+        before = browser.presents()
+        if action[0] == "tap":
+            pane.mouse_press(0, action[1], action[2])
+            browser.tap(action[1], action[2])
+        else:
+            for key in linux_keys:
+                pane.key(key)
+            browser.swipe(*action[1:])
+        sides.settle(what, 25, pattern, before)
+    passed("touch: taps on the legend, swipes for the lines")
+
+
 def damage(page_text, how):
     start = page_text.index(PAYLOAD_TAG) + len(PAYLOAD_TAG)
     end = page_text.index("</script>", start)
@@ -268,6 +297,7 @@ def main(argv):
         failed = []
         parts = [lambda: address_options(session, linux, page), lambda: shell_key(session, linux, page),
                  lambda: usage_screen(session, linux, page), lambda: mouse(session, linux, page),
+                 lambda: touch(session, linux, page),
                  lambda: browser_print(session, page, lines),
                  lambda: sharp_screen(session, page), lambda: damaged_pages(session, page)]
         for part in parts:

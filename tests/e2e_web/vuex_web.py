@@ -227,6 +227,21 @@ class Browser:
         for _ in range(abs(notches)):
             self.mouse("mouseWheel", x, y, deltaX=0, deltaY=100 if notches > 0 else -100)
 
+    def tap(self, col, row):
+        x, y = self.cell_point(col, row)
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def swipe(self, col, row, rows):
+        """A finger from the cell, rows cells up (negative: down), in steps of a quarter row."""
+        x, y = self.cell_point(col, row)
+        step = (self.canvas_rect()[3] / self.cells()["rows"]) / 4
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        for i in range(1, 4 * abs(rows) + 1):
+            moved = y - i * step if rows > 0 else y + i * step
+            self.cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [{"x": x, "y": moved}]})
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         data = self.cdp("Page.captureScreenshot", {"format": "png"})["data"]
