@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The performance suite behind `make bench`: builds the benchmark documents, runs
 # the Google Benchmarks and the builder's benchmark, then the pty comparison of
-# the document programs with less and the CPU time each takes to its first page.
+# the document programs with less and the CPU time each takes to its first page,
+# then the Windows build under wine and the web page in Chromium where they are built.
 # Usage: bash bench/run.sh [BUILD_DIR]   (VUEX_BENCH_RUNS, VUEX_BENCH_IDLE override 5 and 5)
 set -euo pipefail
 
@@ -54,5 +55,17 @@ if [ -f "$win_doc" ] && command -v wine >/dev/null; then
   echo "== wine: the Windows document program beside the Linux one"
   python3 "$root/bench/wine_bench.py" --linux "$build/bin/vuexdoc" --windows "$win_doc" --runs "$runs" \
     --idle "$idle" || status=1
+fi
+# The web page in headless Chromium, when `make web` has built it.
+web_viewer="$root/build-web/bin/vuex.html"
+if [ -f "$web_viewer" ]; then
+  web_python=python3
+  python3 -c 'import selenium' 2>/dev/null || web_python=/usr/bin/python3
+  pages=()
+  [ -f "$root/build-web/bin/vuexdoc.html" ] && pages+=(--page "manual=$root/build-web/bin/vuexdoc.html")
+  echo
+  echo "== web: the document page in headless Chromium, $((runs > 7 ? runs : 7)) loads and searches"
+  "$web_python" "$root/bench/web_bench.py" --pack "$build/bin/vuex-pack" --viewer "$web_viewer" \
+    --runs "$((runs > 7 ? runs : 7))" "${pages[@]}" --doc "doc16000=$build/bench/corpus16000.txt" || status=1
 fi
 exit "$status"
