@@ -28,6 +28,9 @@ struct Program {
   DefaultsBlock defaults = compiledDefaults();
   std::string logoText;     // the text that shows the logo; empty when none was loaded
   std::string commandTail;  // the program's arguments joined by single blanks
+  // False where the host has no shell to hand the screen to (the web page):
+  // Alt-J is then refused as /-DOS refuses it, whatever the options say.
+  bool hostHasShell = true;
   int exitStatus = 0;
 };
 

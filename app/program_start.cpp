@@ -42,7 +42,7 @@ void finish(Program& program) {
 
 void prepareProgram(Program& program) {
   ConsoleServices& console = program.console;
-  std::ranges::fill(program.lineIndex.entries, 0);  // in place: no second 64 KB table
+  std::fill(program.lineIndex.entries.begin(), program.lineIndex.entries.end(), 0);  // in place: no second 64 KB table
   int rows = console.startScreenRows();
   program.view.startPageStep = program.view.pageStep = rows - 5;
   if (rows != console.screenRows()) console.setScreenRows(rows);
@@ -60,6 +60,7 @@ void readOptions(Program& program) {
   resetRuler(program.view);
   program.lineIndex[0] = -1;  // textBase - 1 while no document is loaded
   if (!settings.skipSettingsFile) readSettingsFile(program.files, program.console, settings, program.colors);
+  if (!program.hostHasShell) settings.dosAccess = false;
   computeAttributes(program.colors);
 }
 

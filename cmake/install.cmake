@@ -2,12 +2,15 @@
 # and the Debian package made by CPack (`make package`).
 include(GNUInstallDirs)
 
-# The installed vuex-pack knows where the installed viewer is; the build tree's
-# vuex-pack takes the viewer beside it, so it never binds an older installed one.
+# The installed vuex-pack knows where the installed viewer is, and where the
+# web viewer's page is installed (share/vuex/vuex.html, when the web build
+# made one); the build tree's vuex-pack takes the viewer beside it, so it never
+# binds an older installed one.
 add_executable(vuex-pack-installed tools/vuex_pack_main.cpp)
 target_link_libraries(vuex-pack-installed PRIVATE pack)
 target_compile_definitions(vuex-pack-installed PRIVATE
-                           VUEX_INSTALLED_VIEWER="${CMAKE_INSTALL_FULL_BINDIR}/vuex")
+                           VUEX_INSTALLED_VIEWER="${CMAKE_INSTALL_FULL_BINDIR}/vuex"
+                           VUEX_INSTALLED_WEB_VIEWER="${CMAKE_INSTALL_FULL_DATADIR}/vuex/vuex.html")
 set_target_properties(vuex-pack-installed PROPERTIES
                       OUTPUT_NAME vuex-pack
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed)
@@ -34,6 +37,10 @@ install(TARGETS vuex vuex-pack-installed RUNTIME DESTINATION ${CMAKE_INSTALL_BIN
 install(PROGRAMS ${CMAKE_BINARY_DIR}/bin/vuexdoc DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VUEX_SHARE_DIR}/vuex.1.gz ${VUEX_SHARE_DIR}/vuex-pack.1.gz ${VUEX_SHARE_DIR}/vuexdoc.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The web viewer page, when `make web` has built it: PREFIX/share/vuex/vuex.html,
+# where the installed vuex-pack finds the viewer of its web target.
+set(VUEX_WEB_VIEWER ${CMAKE_SOURCE_DIR}/build-web/bin/vuex.html CACHE FILEPATH "The web viewer page to install, when built")
+install(FILES ${VUEX_WEB_VIEWER} DESTINATION ${CMAKE_INSTALL_DATADIR}/vuex OPTIONAL)
 install(FILES README.md docs/VUEX.DOC ${VUEX_SHARE_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The licence, and the notices of the libraries the static programs carry.
 install(FILES LICENSE THIRD-PARTY DESTINATION ${CMAKE_INSTALL_DOCDIR})

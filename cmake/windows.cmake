@@ -14,6 +14,10 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 include(${CMAKE_SOURCE_DIR}/cmake/libraries.cmake)
 vuex_add_libraries(WINDOWS)
 target_compile_definitions(pack PRIVATE VUEX_VERSION="${PROJECT_VERSION}")
+# zlib packs the web page's payload: MinGW's static libz (libz-mingw-w64-dev),
+# so that vuex-pack.exe needs no zlib1.dll.
+find_library(VUEX_ZLIB_STATIC NAMES libz.a REQUIRED)
+target_link_libraries(pack PUBLIC ${VUEX_ZLIB_STATIC})
 target_link_libraries(vuex_core PUBLIC winspool)
 
 # Version information and the icon (resources/windows) of one program, made

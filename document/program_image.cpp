@@ -1,5 +1,5 @@
-// The executable image a program file begins with: where an ELF, PE or MZ
-// image ends, the file offset of an image address, and the PE checksum and
+// The executable image a program file begins with: where an ELF, PE, MZ or
+// wasm image ends, the file offset of an image address, and the PE checksum and
 // certificate entry.
 #include "document/program_image.h"
 
@@ -261,6 +261,139 @@ std::optional<int64_t> mzHeaderFileOffset(const ByteReader& read, int64_t fileSi
   return std::nullopt;
 }
 
+// ---- wasm: a module's sections follow its 8-byte header, each an id byte,
+// its size as an unsigned LEB128 number and its contents. The image ends
+// after the custom section named vuex-image-end, which the web build appends.
+
+constexpr int64_t kWasmHeaderLength = 8;
+constexpr int64_t kMaxLeb32Length = 5;
+constexpr uint8_t kWasmCustomSection = 0;
+constexpr uint8_t kWasmDataSection = 11;
+constexpr std::string_view kImageEndSectionName = "vuex-image-end";
+
+// A LEB128 number of at most 32 bits at `at` in bytes, unsigned or signed
+// (its bits then as an unsigned 32-bit number); at moves past it.
+std::optional<uint32_t> readLeb32(std::string_view bytes, size_t& at, bool isSigned = false) {
+  uint64_t value = 0;
+  for (int shift = 0; shift < 7 * kMaxLeb32Length; shift += 7) {
+    if (at >= bytes.size()) return std::nullopt;
+    uint8_t byte = static_cast<uint8_t>(bytes[at++]);
+    value |= uint64_t{byte & 0x7Fu} << shift;
+    if (byte & 0x80) continue;
+    if (isSigned && (byte & 0x40) && shift + 7 < 64) value |= ~uint64_t{0} << (shift + 7);
+    if (!isSigned && value > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(value);
+  }
+  return std::nullopt;
+}
+
+struct WasmSection {
+  uint8_t id = 0;
+  int64_t contents = 0;  // file offset of its contents
+  int64_t size = 0;
+  int64_t end() const { return contents + size; }
+};
+
+// What a walk does after a section: go on, stop there, or give up on damage.
+enum class WalkStep { next, stop, damaged };
+
+// Walks the sections from the header on, until step says stop: returns that
+// section. Empty when a section is damaged or runs past the file, and when
+// the file ends before step stops.
+template <typename Step>
+std::optional<WasmSection> walkWasmSections(const ByteReader& read, int64_t fileSize, Step step) {
+  for (int64_t at = kWasmHeaderLength; at < fileSize;) {
+    std::string head = read(at, 1 + kMaxLeb32Length);
+    size_t pos = 1;
+    std::optional<uint32_t> size = readLeb32(head, pos);
+    if (!size) return std::nullopt;
+    WasmSection section{static_cast<uint8_t>(head[0]), at + static_cast<int64_t>(pos), *size};
+    if (section.size > fileSize - section.contents) return std::nullopt;
+    WalkStep next = step(section);
+    if (next == WalkStep::stop) return section;
+    if (next == WalkStep::damaged) return std::nullopt;
+    at = section.end();
+  }
+  return std::nullopt;
+}
+
+// Whether a section is the image end's marker: a custom section that holds
+// its name and nothing after it. Damaged when a custom section's name runs
+// past the section.
+WalkStep imageEndMarkerStep(const ByteReader& read, const WasmSection& section) {
+  if (section.id != kWasmCustomSection) return WalkStep::next;
+  std::string head = read(section.contents, std::min<int64_t>(section.size, kMaxLeb32Length + 32));
+  size_t pos = 0;
+  std::optional<uint32_t> nameLength = readLeb32(head, pos);
+  if (!nameLength || *nameLength > section.size - static_cast<int64_t>(pos)) return WalkStep::damaged;
+  bool marker = *nameLength == kImageEndSectionName.size() &&
+                static_cast<int64_t>(pos + *nameLength) == section.size &&
+                std::string_view(head).substr(pos, kImageEndSectionName.size()) == kImageEndSectionName;
+  return marker ? WalkStep::stop : WalkStep::next;
+}
+
+std::optional<int64_t> wasmImageEnd(const ByteReader& read, int64_t fileSize, std::string_view header) {
+  if (header.size() < kWasmHeaderLength || header.substr(4, 4) != std::string_view("\1\0\0\0", 4)) return std::nullopt;
+  std::optional<WasmSection> marker =
+      walkWasmSections(read, fileSize, [&](const WasmSection& s) { return imageEndMarkerStep(read, s); });
+  if (!marker) return std::nullopt;
+  return marker->end();
+}
+
+constexpr uint8_t kI32Const = 0x41;
+constexpr uint8_t kEndOfExpression = 0x0B;
+constexpr uint32_t kPassiveSegment = 1;
+constexpr uint32_t kActiveSegmentWithMemory = 2;
+
+// The file offset of a memory address in the data section: through the
+// active segment of memory 0, placed by a constant, whose bytes hold it.
+// Segments placed otherwise (a global's value) have no address to read.
+std::optional<int64_t> dataSegmentOffset(const ByteReader& read, const WasmSection& data, uint64_t address) {
+  constexpr int64_t kSegmentHeadLength = 4 * kMaxLeb32Length + 3;
+  std::string head = read(data.contents, std::min<int64_t>(data.size, kMaxLeb32Length));
+  size_t pos = 0;
+  std::optional<uint32_t> count = readLeb32(head, pos);
+  if (!count) return std::nullopt;
+  int64_t at = data.contents + static_cast<int64_t>(pos);
+  for (uint32_t i = 0; i < *count && at < data.end(); ++i) {
+    std::string segment = read(at, std::min(kSegmentHeadLength, data.end() - at));
+    pos = 0;
+    std::optional<uint32_t> flags = readLeb32(segment, pos);
+    if (!flags || *flags > kActiveSegmentWithMemory) return std::nullopt;
+    std::optional<uint32_t> memory = uint32_t{0};
+    if (*flags == kActiveSegmentWithMemory) memory = readLeb32(segment, pos);
+    std::optional<uint32_t> placedAt;
+    bool active = *flags != kPassiveSegment;
+    if (active && pos < segment.size() && static_cast<uint8_t>(segment[pos]) == kI32Const) {
+      ++pos;
+      placedAt = readLeb32(segment, pos, true);
+      if (pos >= segment.size() || static_cast<uint8_t>(segment[pos++]) != kEndOfExpression) return std::nullopt;
+    } else if (active) {
+      return std::nullopt;  // an expression of another kind: its length is not known here
+    }
+    std::optional<uint32_t> size = readLeb32(segment, pos);
+    if (!memory || !size) return std::nullopt;
+    int64_t bytes = at + static_cast<int64_t>(pos);
+    if (*size > data.end() - bytes) return std::nullopt;
+    if (placedAt && *memory == 0 && address >= *placedAt && address - *placedAt < *size)
+      return bytes + static_cast<int64_t>(address - *placedAt);
+    at = bytes + *size;
+  }
+  return std::nullopt;
+}
+
+std::optional<int64_t> wasmFileOffset(const ByteReader& read, int64_t fileSize, std::string_view header,
+                                      uint64_t address) {
+  if (header.size() < kWasmHeaderLength) return std::nullopt;
+  std::optional<WasmSection> data = walkWasmSections(read, fileSize, [&](const WasmSection& s) {
+    if (s.id == kWasmDataSection) return WalkStep::stop;
+    WalkStep marker = imageEndMarkerStep(read, s);
+    return marker == WalkStep::stop ? WalkStep::damaged : marker;  // no data section in the image
+  });
+  if (!data) return std::nullopt;
+  return dataSegmentOffset(read, *data, address);
+}
+
 // The executable formats a program file can have, told apart by signature
 // and tried in order. The MZ form comes last and takes any file: its
 // signature is not examined.
@@ -272,6 +405,7 @@ struct ImageFormat {
 };
 constexpr ImageFormat kImageFormats[] = {
     {"\x7f" "ELF", elfImageEnd, elfFileOffset},
+    {std::string_view("\0asm", 4), wasmImageEnd, wasmFileOffset},
     {"", mzHeaderImageEnd, mzHeaderFileOffset},
 };
 

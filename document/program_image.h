@@ -1,5 +1,5 @@
 // The executable image at the start of a program file, read from its
-// headers: where an ELF, PE or MZ image ends (the appended data begins
+// headers: where an ELF, PE, MZ or wasm image ends (the appended data begins
 // there), the file offset of an image address, and a PE file's checksum and
 // certificate entry.
 #pragma once
@@ -20,15 +20,18 @@ using ByteReader = std::function<std::string(int64_t offset, int64_t count)>;
 // The image end of a file of fileSize bytes, computed from its headers: for
 // ELF the furthest byte that its header tables account for, for PE (an MZ
 // header naming a PE header) the end of its headers, sections and symbols,
-// for any other file the MZ header's page counts. Empty when the headers are damaged or too
-// short.
+// for a wasm module the end of its custom section named vuex-image-end (the
+// name and nothing after it), for any other file the MZ header's page
+// counts. Empty when the headers are damaged or too short, and for a wasm
+// module without that section.
 std::optional<int64_t> imageEnd(const ByteReader& read, int64_t fileSize);
 std::optional<int64_t> imageEnd(std::string_view fileBytes);
 int64_t mzImageEnd(uint16_t lastPageBytes, uint16_t pageCount);
 
 // The file offset of the byte that the image holds at an image address: for
 // ELF a virtual address, through the loadable segment that holds it; for PE an
-// address relative to the image base, through the section that holds it.
+// address relative to the image base, through the section that holds it; for
+// wasm a memory address, through the data segment placed there.
 // Empty when no segment or section holds it in the file's bytes, for an
 // MS-DOS image, and when the headers are damaged.
 std::optional<int64_t> imageFileOffset(const ByteReader& read, int64_t fileSize, uint64_t address);

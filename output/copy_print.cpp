@@ -207,9 +207,9 @@ std::string writeLineRange(Program& program, int first, int last, const std::str
 
   bool wholeDocument = first == 1 && last == program.document.lineCount;
   const std::string& init = program.document.longestLine > 80 ? settings.initWide : settings.initNarrow;
-  bool ok = (!printer || writeDestination(destination, init)) &&
+  bool ok = (!printer || writePrinterControl(destination, init)) &&
             copyBytes(program, destination, from, count) &&
-            (!printer || writeDestination(destination, wholeDocument ? settings.afterFile : settings.afterPart)) &&
+            (!printer || writePrinterControl(destination, wholeDocument ? settings.afterFile : settings.afterPart)) &&
             closeDestination(destination);
   if (!ok) abandonDestination(destination);
   return ok ? std::string() : destination.failure;

@@ -78,6 +78,9 @@ Destination openDestination(Program& program, const std::string& name, char file
                             const DestinationFile* file = nullptr);
 // False, with failure set, when the bytes could not all be written.
 bool writeDestination(Destination& destination, std::string_view bytes);
+// The same for printer control strings, which a destination that takes none
+// (the web page's print) leaves out.
+bool writePrinterControl(Destination& destination, std::string_view bytes);
 // Finishes the output: commits a replaced file, waits for the spooler.
 // False, with failure set, when anything failed; the old file then stays.
 bool closeDestination(Destination& destination);

@@ -100,6 +100,11 @@ bool writeDestination(Destination& destination, std::string_view bytes) {
   return true;
 }
 
+bool writePrinterControl(Destination& destination, std::string_view bytes) {
+  if (destination.failure.empty() && isOpen(destination) && !takesPrinterControl(destination)) return true;
+  return writeDestination(destination, bytes);
+}
+
 bool closeDestination(Destination& destination) {
   if (!destination.failure.empty() || !isOpen(destination)) {
     abandonDestination(destination);

@@ -3,7 +3,8 @@
 // life cycle that output/destination_common.cpp writes once. POSIX:
 // output/destination.cpp (files and devices), output/print_spooler_posix.cpp
 // and output/slow_writes.cpp (the writes and the wait for a slow reader);
-// Windows: output/destination_windows.cpp.
+// Windows: output/destination_windows.cpp; the web page:
+// output/destination_web.cpp.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,14 @@ struct DestinationFile;
 // descriptors over their handles, in the shared part.
 struct PlatformDestination {
   void* printJob = nullptr;
+};
+#elif defined(__EMSCRIPTEN__)
+// The web page: a printer port's lines, gathered for the browser's print; a
+// file written beside the old one (appended: after a copy of its bytes) and
+// offered as a download once it is in place.
+struct PlatformDestination {
+  bool printJob = false;
+  std::string printed;  // the lines' bytes so far
 };
 #else
 // POSIX: the print spooler (lp) fed through a pipe, which is the shared
@@ -70,6 +79,10 @@ std::int64_t writeSome(Destination& destination, std::string_view bytes);
 
 // A print job handed to the print spooler is under way.
 bool printJobOpen(const Destination& destination);
+// Whether the destination takes the printer control strings (the settings'
+// strings before and after the lines, the page eject): a real printer does;
+// the web page's print of the lines leaves them out.
+bool takesPrinterControl(const Destination& destination);
 // Hands the job on; false, with failure set, when the spooler refused it or was stopped.
 bool finishPrintJob(Destination& destination);
 // Drops the job unprinted.

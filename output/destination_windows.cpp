@@ -334,6 +334,8 @@ std::int64_t writeSome(Destination& destination, std::string_view bytes) {
 
 bool printJobOpen(const Destination& destination) { return destination.platform.printJob != nullptr; }
 
+bool takesPrinterControl(const Destination&) { return true; }
+
 bool finishPrintJob(Destination& destination) {
   void* job = std::exchange(destination.platform.printJob, nullptr);
   if (printSpoolerCalls().finish(job)) return true;

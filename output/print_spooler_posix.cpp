@@ -203,6 +203,8 @@ void spoolerStoppedReading(Destination& destination) {
 
 bool printJobOpen(const Destination& destination) { return destination.platform.spooler > 0; }
 
+bool takesPrinterControl(const Destination&) { return true; }
+
 // False, with failure set, when the spooler refused the job or was stopped.
 bool finishPrintJob(Destination& destination) {
   bool tookJob = false;

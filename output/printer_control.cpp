@@ -23,7 +23,7 @@ void reportEjectFailure(Program& program, const std::string& message) {
 void ejectPage(Program& program) {
   Destination port = openDestination(program, program.settings.printerPort, 'A');
   port.activity = "Ejecting the page on " + hostNameForScreen(program.settings.printerPort);
-  bool ok = writeDestination(port, "\f\r\n") && closeDestination(port);
+  bool ok = writePrinterControl(port, "\f\r\n") && closeDestination(port);
   if (!ok) {
     reportEjectFailure(program, port.failure);
   } else if (port.waitShown) {  // a slow spooler's waiting text goes again

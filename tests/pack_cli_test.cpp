@@ -16,6 +16,7 @@
 
 #include "tests/fixtures/fifo_reader.h"
 #include "tests/fixtures/program_files.h"
+#include "tests/fixtures/program_pages.h"
 
 extern char** environ;
 
@@ -205,7 +206,42 @@ TEST_F(PackCommandLine, DoubleDashAndStandardInput) {
   EXPECT_EQ(extract.out, "Release notes\nsecond line\n");
   ToolRun notAProgram = runTool(dir, tool, {"info", "-"}, dir.file("notes.txt"));
   EXPECT_EQ(notAProgram.status, 1);
-  EXPECT_EQ(notAProgram.err, "vuex-pack: standard input is not a VUEX program file: neither ELF nor MZ\n");
+  EXPECT_EQ(notAProgram.err, "vuex-pack: standard input is not a VUEX program file: neither ELF, MZ nor wasm\n");
+}
+
+// A web page on standard input: read as the program file it carries, its
+// damage and its program file's named by "standard input", and no
+// temporary copy left behind.
+TEST_F(PackCommandLine, APageOnStandardInput) {
+  TempDir temporary;
+  writeBytes(dir.file("vuex.html"), testing::pageCarrying(testing::wasmViewer()));
+  ToolRun built = runTool(dir, tool, {"build", dir.file("notes.txt"), "-o", dir.file("notes.html"), "--viewer", "-"},
+                          dir.file("vuex.html"));
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_TRUE(isProgramPage(readBytes(dir.file("notes.html"))));
+  ChildSetup fromPage{.in = dir.file("notes.html"), .temporaryFolder = temporary.path().string()};
+  ToolRun info = runInChild(dir, tool, {"info", "-"}, fromPage);
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("name: NOTES\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\nweb_page: program file of "), std::string::npos) << info.out;
+  ToolRun extract = runInChild(dir, tool, {"extract", "-"}, fromPage);
+  EXPECT_EQ(extract.out, "Release notes\nsecond line\n") << extract.err;
+  writeBytes(dir.file("viewer-only.html"), testing::pageCarrying("no program"));
+  writeBytes(dir.file("broken.html"), testing::pageAround("Zm9v!"));
+  struct Case {
+    std::string page, err;
+  } cases[] = {
+      {dir.file("viewer-only.html"),
+       "vuex-pack: the program file in standard input is not a VUEX program file: neither ELF, MZ nor wasm\n"},
+      {dir.file("broken.html"),
+       "vuex-pack: standard input: the page's program payload is damaged: character 5, \"!\", is not base64\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = runInChild(dir, tool, {"info", "-"}, {.in = c.page, .temporaryFolder = temporary.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(leftBehind(dir, temporary.path().string()), std::vector<std::string>{});
 }
 
 TEST_F(PackCommandLine, FailuresNameTheFileOnceAndAFullStandardOutputFails) {

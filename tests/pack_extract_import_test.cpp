@@ -8,8 +8,10 @@
 
 #include "app/defaults_block.h"
 #include "document/program_file.h"
+#include "document/program_page.h"
 #include "tests/fixtures/pack_run.h"
 #include "tests/fixtures/program_files.h"
+#include "tests/fixtures/program_pages.h"
 #include "tools/pack.h"
 #include "tools/pack_extract.h"
 #include "tools/pack_import.h"
@@ -242,6 +244,32 @@ TEST(VuexPackImport, WarnsOfAWindowsProgramWithoutExe) {
     EXPECT_EQ(warned, output == std::string("notes")) << run.err;
     EXPECT_EQ(boundLines(dir.file(output)), DosBuildParts{}.lines);
   }
+}
+
+// Bound into the web viewer, the program is a page; the rest of the page is the viewer's.
+TEST(VuexPackImport, IntoTheWebViewerMakesAPage) {
+  TempDir dir;
+  std::string viewer = testing::pageCarrying(testing::wasmViewer());
+  writeBytes(dir.file("vuex.html"), viewer);
+  DosBuildParts parts;
+  writeBytes(dir.file("OLD.EXE"), dosBuild(parts));
+  PackRun run = pack({"import", dir.file("OLD.EXE"), "-o", dir.file("old.html"), "--viewer", dir.file("vuex.html")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string page = readBytes(dir.file("old.html"));
+  PagePayload payload = findPagePayload(page);
+  EXPECT_EQ(page.substr(0, payload.begin), viewer.substr(0, payload.begin));
+  std::string program = programFromPage(page);
+  int64_t end = static_cast<int64_t>(testing::wasmViewer().size());
+  size_t block = *findDefaultsBlock(program);
+  for (int f = 0; f < 4; ++f)
+    EXPECT_EQ(program.substr(block + defaultsFieldOffset(f), parts.fields[f].size()), parts.fields[f]);
+  EXPECT_EQ(program.substr(static_cast<size_t>(end), logoWithGlyphs().size()), logoWithGlyphs());
+  EXPECT_EQ(documentBlockOf(program, end), documentBlock(parts.lines));
+  PackRun info = pack({"info", dir.file("old.html")});
+  EXPECT_TRUE(contains(info.out, "name: OLDDOC\ntitle: Release notes of 1994\n")) << info.out;
+  PackRun named = pack({"import", dir.file("OLD.EXE"), "-o", dir.file("old"), "--viewer", dir.file("vuex.html")});
+  EXPECT_TRUE(contains(named.err, dir.file("old") + " is a web page, and its name does not end in .html")) << named.err;
 }
 
 TEST(VuexPackImport, FilesThatAreNotSuchBuilds) {

@@ -101,6 +101,31 @@ TEST(ReadOptions, StartsFromDefaultsAndPreparesTheView) {
   EXPECT_TRUE(run.program.settings.documentBuild);  // "." of this build's options field
 }
 
+// A host without a shell (the web page) refuses Alt-J as /-DOS does, whatever
+// the command tail and the defaults block's options ask for.
+TEST(ReadOptions, AHostWithoutAShellTakesAwayDosAccess) {
+  struct Case {
+    std::string tail;
+    bool hostHasShell;
+    bool dosAccess;
+  } cases[] = {
+      {"", true, true},   {"/DOS", true, true},   {"/-DOS", true, false},
+      {"", false, false}, {"/DOS", false, false}, {"/-DOS /DOS", false, false},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture run(c.tail);
+    run.program.hostHasShell = c.hostHasShell;
+    readOptions(run.program);
+    EXPECT_EQ(run.program.settings.dosAccess, c.dosAccess) << c.tail << (c.hostHasShell ? " with" : " without");
+  }
+  SettingsFixture stored;
+  stored.program.hostHasShell = false;
+  stored.program.defaults.fields[3] = ">>>>/DOS" + std::string(21, ' ') + "<<<<";
+  readOptions(stored.program);
+  EXPECT_EQ(stored.program.defaults.defaultOptions().substr(0, 4), "/DOS");
+  EXPECT_FALSE(stored.program.settings.dosAccess);
+}
+
 // Records against the settings and colour pairs they leave.
 struct RecordCase {
   std::string label, tail, file;

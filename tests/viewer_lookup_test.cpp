@@ -1,12 +1,13 @@
 // Where vuex-pack finds its viewer: the installed path, then beside itself;
-// the other platform's viewer for --target; the warning about a Windows
-// program named without .exe.
+// another platform's viewer for --target; the warnings about a Windows
+// program named without .exe and a page without .html.
 #include "tools/viewer_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/pack_run.h"
 #include "tests/fixtures/program_files.h"
+#include "tests/fixtures/program_pages.h"
 #include "tools/pack.h"
 
 namespace vuex::pack {
@@ -79,6 +80,43 @@ TEST(ViewerLookup, TargetViewerOfEitherPlatform) {
     EXPECT_EQ(findTargetViewer(c.target, c.host, c.installedPath, c.selfPath), c.found) << c.what;
 }
 
+// The web's viewer is a page: beside vuex-pack, where it is installed among
+// the data files, or in the web build beside the build tree of either platform.
+TEST(ViewerLookup, TheWebViewerPage) {
+  TempDir dir;
+  for (const char* folder : {"build/bin", "build-win/bin", "build-web/bin", "share/vuex", "bin", "zip"})
+    std::filesystem::create_directories(dir.path() / folder);
+  for (const char* file : {"build/bin/vuex", "build-web/bin/vuex.html", "share/vuex/vuex.html", "bin/vuex",
+                           "zip/vuex.html"})
+    writeBytes(dir.file(file), file);
+  const std::string installedWeb = dir.file("share/vuex/vuex.html");
+  struct Case {
+    const char* what;
+    std::string host, installedPath, selfPath, installedWebPath, found;
+  } cases[] = {
+      {"from the Linux build tree", "linux", "", dir.file("build/bin/vuex-pack"), "", dir.file("build-web/bin/vuex.html")},
+      {"from the Windows build tree", "windows", "", dir.file("build-win/bin/vuex-pack.exe"), "",
+       dir.file("build-web/bin/vuex.html")},
+      {"installed", "linux", dir.file("bin/vuex"), dir.file("bin/vuex-pack"), installedWeb, installedWeb},
+      {"beside vuex-pack.exe", "windows", "", dir.file("zip/vuex-pack.exe"), "", dir.file("zip/vuex.html")},
+      {"beside vuex-pack before the installed one", "linux", "", dir.file("zip/vuex-pack"), installedWeb,
+       dir.file("zip/vuex.html")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(findTargetViewer("web", c.host, c.installedPath, c.selfPath, c.installedWebPath), c.found) << c.what;
+  TempDir empty;
+  try {
+    findTargetViewer("web", "linux", empty.file("usr/bin/vuex"), empty.file("usr/bin/vuex-pack"),
+                     empty.file("usr/share/vuex/vuex.html"));
+    ADD_FAILURE() << "no error";
+  } catch (const PackError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot find the web viewer vuex.html (no " + empty.file("usr/bin/vuex.html") + ", " +
+                  empty.file("usr/share/vuex/vuex.html") + ", " + empty.file("build-web/bin/vuex.html") +
+                  "; make web builds it); name it with --viewer FILE");
+  }
+}
+
 TEST(ViewerLookup, NoTargetViewerNamesThePlacesAndTheWayOut) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "w/bin");
@@ -121,6 +159,12 @@ TEST(ProgramNameWarning, WindowsProgramsWithoutExe) {
   const std::string windows = windowsViewer();
   const std::string elf = testing::elf64(4096, 64, {{0, 4096}}, 0, {});
   const std::string dos = testing::mzImage(0, 4);  // an MZ file that names no PE header
+  const std::string page = testing::pageCarrying(testing::wasmViewer());
+  auto pageWarning = [](const std::string& name) {
+    return "vuex-pack: warning: " + name +
+           " is a web page, and its name does not end in .html or .htm: a browser may show it as text instead of "
+           "opening it as a page\n";
+  };
   const std::string warning = "vuex-pack: warning: notes is a Windows program, and its name does not end in .exe: "
                               "cmd.exe does not run it by that name\n";
   struct Case {
@@ -136,6 +180,13 @@ TEST(ProgramNameWarning, WindowsProgramsWithoutExe) {
                                  "in .exe: cmd.exe does not run it by that name\n"},
       {"notes", elf, ""},
       {"notes", dos, ""},
+      {"notes.html", page, ""},
+      {"NOTES.HTM", page, ""},
+      {"notes.exe", page, pageWarning("notes.exe")},
+      {"notes", page, pageWarning("notes")},
+      {"notes.htm.txt", page, pageWarning("notes.htm.txt")},
+      {"notes.html", windows, "vuex-pack: warning: notes.html is a Windows program, and its name does not end in "
+                              ".exe: cmd.exe does not run it by that name\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(programNameWarning(c.output, c.program), c.warning) << c.output;
 }

@@ -340,7 +340,7 @@ TEST(VuexPackBuild, BadInputWritesNothing) {
       {{"build", text, "-o", out, "--viewer", viewer, "--options", "/1 /2 . /4 /5 /6 /7 /8"}, 1,
        "holds 8 options; the program reads 7\n"},
       {{"build", text, "-o", out, "--viewer", viewer, "--title", "\xE2\x82\xAC"}, 1, "--title: character U+20AC"},
-      {{"build", text, "-o", out, "--viewer", dir.file("plain.bin")}, 1, "neither ELF nor MZ"},
+      {{"build", text, "-o", out, "--viewer", dir.file("plain.bin")}, 1, "neither ELF, MZ nor wasm"},
       {{"build", text, "-o", out, "--viewer", dir.file("noblock.exe")}, 1, "no defaults block found"},
       {{"build", text, "-o", out, "--viewer", dir.file("none")}, 1, "cannot read " + dir.file("none")},
       {{"build", text, "-o", out, "--viewer", viewer, "--logo", dir.file("bad.add")}, 1, "bad.add: not a logo block"},
@@ -456,7 +456,7 @@ TEST(VuexPackPatch, RewritesFieldsInPlace) {
       {{"patch", dir.file("P"), "--date", "far too long a date"}, 1, "at most 14"},
       {{"patch", dir.file("P")}, 2, "patch needs at least one of"},
       {{"patch", dir.file("P"), "--logo", "x"}, 2, "unknown option '--logo'"},
-      {{"patch", dir.file("doc.txt"), "--name", "X"}, 1, "neither ELF nor MZ"},
+      {{"patch", dir.file("doc.txt"), "--name", "X"}, 1, "neither ELF, MZ nor wasm"},
   };
   for (const Case& c : cases) {
     PackRun bad = pack(c.args);
@@ -688,7 +688,11 @@ TEST(VuexPackBinary, EachDefaultsMarkerStandsOnceInEveryProgram) {
   ASSERT_EQ(shell(tool + " patch " + patched + " --name 'AB<<' --title 'ends in >>' --date '12/31/26 >' --options '/MONO >>'")
                 .first,
             0);
-  const std::string programs[] = {testing::builtViewer(), tool, std::string(VUEX_BIN_DIR) + "/vuexdoc",
+  // The build tree's vuex-pack keeps its debug sections, whose bytes may spell a
+  // marker by chance; the markers must stand once in what the program loads.
+  std::string loadedTool = dir.file("vuex-pack");
+  ASSERT_EQ(shell("objcopy --strip-debug " + tool + " " + loadedTool).first, 0);
+  const std::string programs[] = {testing::builtViewer(), loadedTool, std::string(VUEX_BIN_DIR) + "/vuexdoc",
                                   dir.file("DOC"), patched};
   for (const std::string& program : programs) {
     if (!std::filesystem::exists(program)) continue;

@@ -1,6 +1,7 @@
 # The unit tests as a Windows program, run under wine as one ctest test.
 # Test files that exercise only the POSIX platform layer stay out.
 file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
+list(FILTER WINDOWS_TEST_SOURCES EXCLUDE REGEX ".*_web_test\\.cpp$")  # built by web_tests.cmake
 # Their Windows counterparts are the *_windows_test.cpp files.
 set(VUEX_POSIX_ONLY_TESTS file_services_test.cpp copy_print_test.cpp vuex_pack_test.cpp plain_lines_test.cpp
                           ncurses_terminal_test.cpp

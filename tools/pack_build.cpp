@@ -11,6 +11,7 @@
 #include "document/builtin_document.h"
 #include "document/line_index.h"
 #include "document/program_file.h"
+#include "document/program_page.h"
 #include "tools/atomic_file.h"
 #include "tools/pack_error.h"
 #include "tools/pack_files.h"
@@ -19,6 +20,10 @@ namespace vuex::pack {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kWasmSignature("\0asm", 4);
+constexpr unsigned kProgramMode = 0777;  // less the umask
+constexpr unsigned kPageMode = 0666;     // less the umask
 
 // The viewer's image as the bound program begins: the fields written and,
 // in a PE file, the certificate table's entry cleared. The viewer's
@@ -129,16 +134,28 @@ BuildName defaultBuildName(const std::string& outputPath) {
   return {name, ""};
 }
 
+std::string programInPage(const std::string& path) {
+  return "the program file in " + std::string(path == "-" ? "standard input" : path);
+}
+
 ViewerFile readViewer(const std::string& path) {
   ViewerFile viewer;
   viewer.bytes = readFile(path);
+  if (isProgramPage(viewer.bytes)) {
+    viewer.page = std::move(viewer.bytes);
+    viewer.bytes = aboutFile(path == "-" ? "standard input" : path, [&] { return programFromPage(*viewer.page); });
+  }
   const std::string& bytes = viewer.bytes;
-  if (!bytes.starts_with("\x7f" "ELF") && !bytes.starts_with("MZ"))
-    throw PackError(path + " is not a VUEX program file: neither ELF nor MZ");
+  const std::string name = viewer.page ? programInPage(path) : path;
+  bool wasm = bytes.starts_with(kWasmSignature);
+  if (!bytes.starts_with("\x7f" "ELF") && !bytes.starts_with("MZ") && !wasm)
+    throw PackError(name + " is not a VUEX program file: neither ELF, MZ nor wasm");
   std::optional<int64_t> end = imageEnd(bytes);
-  if (!end) throw PackError(path + " is not a VUEX program file: its headers are damaged");
+  if (!end && wasm)
+    throw PackError(name + " is not a VUEX program file: its wasm module has no whole vuex-image-end section");
+  if (!end) throw PackError(name + " is not a VUEX program file: its headers are damaged");
   if (*end <= 0 || *end > static_cast<int64_t>(bytes.size()))
-    throw PackError(path + " is not a VUEX program file: its image ends at " + std::to_string(*end) +
+    throw PackError(name + " is not a VUEX program file: its image ends at " + std::to_string(*end) +
                     ", and the file has " + std::to_string(bytes.size()) + " bytes");
   viewer.imageEnd = *end;
   std::string_view image = std::string_view(bytes).substr(0, *end);
@@ -147,7 +164,7 @@ ViewerFile readViewer(const std::string& path) {
     block = findDefaultsBlock(image, 0);
     viewer.defaultsGap = 0;
   }
-  if (!block) throw PackError(path + " is not a VUEX program file: no defaults block found");
+  if (!block) throw PackError(name + " is not a VUEX program file: no defaults block found");
   viewer.defaultsOffset = *block;
   viewer.pe = peSignatureFields(bytes);
   std::error_code error;
@@ -155,6 +172,13 @@ ViewerFile readViewer(const std::string& path) {
   if (!error) viewer.mode = static_cast<unsigned>(perms) & 07777;
   return viewer;
 }
+
+std::string asViewerFile(const ViewerFile& viewer, std::string program) {
+  if (!viewer.page) return program;
+  return pageWithProgram(*viewer.page, program);
+}
+
+unsigned newFileMode(const ViewerFile& viewer) { return lessUmask(viewer.page ? kPageMode : kProgramMode); }
 
 void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values, size_t gap) {
   for (int f = 0; f < 4; ++f) {
@@ -182,6 +206,12 @@ void writeProgram(const std::string& path, const ViewerFile& viewer, std::string
     PeChecksum checksum(viewer.pe->checksumOffset);
     boundPieces(image, logoBlock, head, text.lines, [&](std::string_view piece) { checksum.add(piece); });
     putChecksum(image, viewer.pe->checksumOffset, checksum.value());
+  }
+  if (viewer.page) {  // the page's payload packs the program whole
+    std::string program;
+    boundPieces(image, logoBlock, head, text.lines, [&](std::string_view piece) { program += piece; }, progress);
+    writeFileAtomically(path, asViewerFile(viewer, std::move(program)), mode);
+    return;
   }
   AtomicFile file(path);
   boundPieces(image, logoBlock, head, text.lines, [&](std::string_view piece) { file.write(piece); }, progress);

@@ -44,16 +44,30 @@ struct BuildName {
 BuildName defaultBuildName(const std::string& outputPath);
 
 // A program file that carries the viewer: its bytes, where its image ends and
-// where its defaults block stands. Throws PackError when it is not a viewer.
+// where its defaults block stands; for the web viewer also the page that
+// carries it (see document/program_page.h). Throws PackError when it is not a
+// viewer.
 struct ViewerFile {
-  std::string bytes;
+  std::string bytes;                // the program file, taken out of the page for the web
+  std::optional<std::string> page;  // the web viewer's page
   int64_t imageEnd = 0;
   size_t defaultsOffset = 0;
   size_t defaultsGap = kDefaultsFieldGap;  // 0 in files built before the fields stood apart
   unsigned mode = 0755;                    // permission bits
   std::optional<PeSignatureFields> pe;     // a PE file's checksum and signature entry
+  // The file's own bytes: the page for the web, else the program file.
+  std::string_view fileBytes() const { return page ? std::string_view(*page) : std::string_view(bytes); }
 };
 ViewerFile readViewer(const std::string& path);
+// What messages call the program file in the page at path.
+std::string programInPage(const std::string& path);
+// The file that carries program as the viewer's file carries the viewer: the
+// program itself, or for the web a copy of the viewer's page with program as
+// its payload.
+std::string asViewerFile(const ViewerFile& viewer, std::string program);
+// The permission bits, less the umask, of a new file in the viewer's form: a
+// program runs, a page is only read.
+unsigned newFileMode(const ViewerFile& viewer);
 // Writes the given values into the defaults block at defaultsOffset.
 void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldValues& values,
                  size_t gap = kDefaultsFieldGap);
@@ -64,8 +78,8 @@ void writeFields(std::string& programBytes, size_t defaultsOffset, const FieldVa
 // checksum is made anew.
 std::string buildProgram(const ViewerFile& viewer, std::string_view logoBlock,
                          const std::vector<std::string>& lines, const FieldValues& values);
-// The same program written straight to path (atomically), the lines taken
-// from the prepared text without another copy.
+// The same program written to path (atomically) in the viewer's form, the
+// lines taken from the prepared text without another copy.
 void writeProgram(const std::string& path, const ViewerFile& viewer, std::string_view logoBlock,
                   const PreparedText& text, const FieldValues& values, unsigned mode,
                   const Progress& progress = {});

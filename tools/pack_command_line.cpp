@@ -59,11 +59,12 @@ the program OUTPUT.
   -o, --output FILE   the program to write
       --viewer FILE   the viewer to copy (default: the installed viewer, else
                       vuex beside vuex-pack)
-      --target T      linux or windows: that platform's viewer (vuex,
-                      vuex.exe); this platform's is the default viewer, the
-                      other's is looked for beside vuex-pack, beside the
-                      installed viewer and in the build tree (build/bin,
-                      build-win/bin)
+      --target T      linux, windows or web: that platform's viewer (vuex,
+                      vuex.exe, the page vuex.html); this platform's is the
+                      default viewer, another's is looked for beside
+                      vuex-pack, beside the installed viewer (the page: in
+                      share/vuex) and in the build tree (build/bin,
+                      build-win/bin, build-web/bin)
       --name TEXT     build name, at most 8 characters (default: the
                       output's name without its extension, in capitals and
                       cut to 8, never VUEX; VUEX: the plain viewer; "" keeps
@@ -95,12 +96,15 @@ the program OUTPUT.
 A line ends at CR LF, LF or CR; a trailing byte 26 and a UTF-8 byte order
 mark are dropped. At most 16000 lines. What was changed is reported on
 standard error; a long build shows its progress there when it is a terminal.
+A web viewer (a page) makes a page: one HTML file that opens in a browser;
+name it NAME.html.
 )",
        runBuild},
       {"info", "FILE", {},
        R"(Usage: vuex-pack info FILE
 Prints what the program file FILE (- for standard input) carries, one
-"key: value" a line.
+"key: value" a line. For a web page, what the program file in its payload
+carries, and its sizes.
 
   -h, --help  show this help
 )",
@@ -109,8 +113,8 @@ Prints what the program file FILE (- for standard input) carries, one
        R"(Usage: vuex-pack patch FILE [--name TEXT] [--title TEXT] [--date TEXT]
                        [--options TEXT]
 Rewrites the given defaults fields of the program file FILE in place; every
-other byte and the file's mode are kept. Run as patchkit, the command is
-patch.
+other byte and the file's mode are kept (a web page: its payload is written
+anew, the rest of the page kept). Run as patchkit, the command is patch.
 
       --name TEXT     build name, at most 8 characters
       --title TEXT    document title, at most 30 characters
@@ -135,11 +139,13 @@ Empty lines and lines that start with ";" are skipped.
   -h, --help         show this help
 )",
        runEmblem},
-      {"extract", "FILE",
+      {"extract",
+       "FILE",
        {{"output", 'o', true}, {"encoding", 0, true}, {"line-ends", 0, true}, {"crlf", 0, false}},
        R"(Usage: vuex-pack extract FILE [-o TEXT] [--encoding utf-8|cp437]
                          [--line-ends lf|crlf]
-Writes the document bound into the program file FILE back out as a text.
+Writes the document bound into the program file FILE (or a web page) back
+out as a text.
 
   -o, --output FILE  the text to write (default and -: standard output)
       --encoding E   utf-8 (default): each character as its Unicode form;
@@ -150,14 +156,16 @@ Writes the document bound into the program file FILE back out as a text.
   -h, --help         show this help
 )",
        runExtract},
-      {"import", "OLD.EXE", {{"output", 'o', true}, {"viewer", 0, true}},
+      {"import",
+       "OLD.EXE",
+       {{"output", 'o', true}, {"viewer", 0, true}},
        R"(Usage: vuex-pack import OLD.EXE -o NEW [--viewer FILE]
 Binds the document, the logo and the defaults fields of an MS-DOS document
 program into the viewer, so that it can be read here.
 
   -o, --output FILE  the program to write
       --viewer FILE  the viewer to copy (default: the installed viewer, else
-                     vuex beside vuex-pack)
+                     vuex beside vuex-pack); a web viewer makes a page
   -h, --help         show this help
 )",
        runImport},

@@ -33,8 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kProgramMode = 0777;  // less the umask
-constexpr unsigned kDataMode = 0666;     // less the umask
+constexpr unsigned kDataMode = 0666;  // less the umask
 // The viewer reads a page through a window of about 25000 bytes that starts
 // 1000 bytes before the top line: a longer line is cut.
 constexpr size_t kViewerWindowColumns = 24000;
@@ -311,17 +310,20 @@ int runBuild(const ParsedOptions& parsed, CommandStreams& streams) {
     logo = readFile(*logoPath);
     aboutFile(fileName(*logoPath), [&] { checkLogoBlock(logo); });
   }
-  writeProgram(output, viewer, logo, text, values, lessUmask(kProgramMode), progress.writing());
+  writeProgram(output, viewer, logo, text, values, newFileMode(viewer), progress.writing());
   progress.finish();
   if (!nameWarning.empty()) streams.err << "vuex-pack: warning: " << nameWarning << "\n";
   warnAbout(text, textPath, streams.err);
-  streams.err << programNameWarning(output, viewer.bytes);
+  streams.err << programNameWarning(output, viewer.fileBytes());
   return 0;
 }
 
 int runInfo(const ParsedOptions& parsed, CommandStreams& streams) {
   InputFile input(parsed.files[0]);
   streams.out << input.read([&](const std::string& path) { return describeProgram(path); });
+  if (const std::optional<InputFile::PageSizes>& page = input.page())
+    streams.out << "web_page: program file of " << page->program << " bytes, gzip-compressed to " << page->compressed
+                << "\n";
   return 0;
 }
 
@@ -340,7 +342,7 @@ int runPatch(const ParsedOptions& parsed, CommandStreams& streams) {
   writeFields(file.bytes, file.defaultsOffset, values, file.defaultsGap);
   // The checksum lies outside what a signature covers; the fields do not.
   if (file.pe) putChecksum(file.bytes, file.pe->checksumOffset, peChecksum(file.bytes, file.pe->checksumOffset));
-  writeFileAtomically(path.string(), file.bytes, file.mode);
+  writeFileAtomically(path.string(), asViewerFile(file, file.bytes), file.mode);
   bool changed = file.bytes.compare(file.defaultsOffset, block.size(), block) != 0;
   if (file.pe && file.pe->isSigned() && changed)
     streams.err << "vuex-pack: warning: " << target

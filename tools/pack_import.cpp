@@ -2,6 +2,8 @@
 // MS-DOS document build and binds them into the viewer.
 #include "tools/pack_import.h"
 
+#include <ostream>
+
 #include "app/defaults_block.h"
 #include "document/program_file.h"
 #include "tools/atomic_file.h"
@@ -15,8 +17,6 @@
 
 namespace vuex::pack {
 namespace {
-
-constexpr unsigned kProgramMode = 0777;  // less the umask
 
 // The first place in image where field f stands whole: its opening marker,
 // its value and its closing marker right behind.
@@ -95,8 +95,8 @@ int runImport(const ParsedOptions& parsed, CommandStreams& streams) {
   for (int f = 0; f < 4; ++f)
     program.replace(viewer.defaultsOffset + defaultsFieldOffset(f, viewer.defaultsGap), build.fields[f].size(),
                     build.fields[f]);
-  writeFileAtomically(*output, program, lessUmask(kProgramMode));
-  streams.err << programNameWarning(*output, viewer.bytes);
+  writeFileAtomically(*output, asViewerFile(viewer, std::move(program)), newFileMode(viewer));
+  streams.err << programNameWarning(*output, viewer.fileBytes());
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // Finding the viewer: the installed one first, then the one beside vuex-pack;
-// the other platform's viewer beside vuex-pack or in the build tree.
+// another platform's viewer (Linux, Windows or the web's page) beside
+// vuex-pack, where it is installed, or in the build tree.
 #include "tools/viewer_lookup.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "document/program_file.h"
+#include "document/program_page.h"
 #include "tools/pack_error.h"
 #include "tools/pack_files.h"
 
@@ -16,20 +18,28 @@ namespace {
 namespace fs = std::filesystem;
 
 // What --target names: the platform, its viewer's file name, the build
-// folder that the Makefile builds it in, and the command that does.
+// folder that the Makefile builds it in, and the command that does. The
+// web's viewer is a page, installed among the data files, not the programs.
 struct Platform {
   const char* target;
   const char* name;
   const char* viewer;
   const char* buildFolder;
   const char* builtBy;
+  bool installedAsData = false;
 };
 constexpr Platform kPlatforms[] = {
     {"linux", "Linux", "vuex", "build", "make"},
     {"windows", "Windows", "vuex.exe", "build-win", "make windows"},
+    {"web", "web", "vuex.html", "build-web", "make web", true},
 };
 
 std::string& installedViewerPath() {
+  static std::string path;
+  return path;
+}
+
+std::string& installedWebViewerPath() {
   static std::string path;
   return path;
 }
@@ -42,15 +52,19 @@ bool isFile(const std::string& path) {
 const Platform& platformOf(const std::string& target) {
   for (const Platform& platform : kPlatforms)
     if (target == platform.target) return platform;
-  throw UsageError("--target takes linux or windows, not \"" + target + "\"");
+  throw UsageError("--target takes linux, windows or web, not \"" + target + "\"");
 }
 
-// The other platform's viewer, where a vuex-pack at selfPath looks for it.
-std::string foreignViewer(const Platform& platform, const std::string& installedPath, const std::string& selfPath) {
+// The other platform's viewer, where a vuex-pack at selfPath looks for it:
+// beside itself, where it is installed, and in the build tree.
+std::string foreignViewer(const Platform& platform, const std::string& installedPath, const std::string& selfPath,
+                          const std::string& installedWebPath) {
   std::vector<fs::path> places;
   fs::path self = selfPath;
   if (!selfPath.empty()) places.push_back(self.parent_path() / platform.viewer);
-  if (!installedPath.empty()) places.push_back(fs::path(installedPath).parent_path() / platform.viewer);
+  if (platform.installedAsData && !installedWebPath.empty()) places.push_back(installedWebPath);
+  if (!platform.installedAsData && !installedPath.empty())
+    places.push_back(fs::path(installedPath).parent_path() / platform.viewer);
   if (!selfPath.empty())
     places.push_back(self.parent_path().parent_path().parent_path() / platform.buildFolder / "bin" / platform.viewer);
   std::string looked;
@@ -66,6 +80,8 @@ std::string foreignViewer(const Platform& platform, const std::string& installed
 
 void setInstalledViewerPath(const std::string& path) { installedViewerPath() = path; }
 
+void setInstalledWebViewerPath(const std::string& path) { installedWebViewerPath() = path; }
+
 std::string findViewer(const std::string& installedPath, const std::string& selfPath) {
   if (isFile(installedPath)) return installedPath;
   // vuex.exe beside vuex-pack.exe.
@@ -79,15 +95,15 @@ std::string findViewer(const std::string& installedPath, const std::string& self
 
 std::string defaultViewerPath() { return findViewer(installedViewerPath(), runningProgramPath()); }
 
-std::string findTargetViewer(const std::string& target, const std::string& hostTarget,
-                             const std::string& installedPath, const std::string& selfPath) {
+std::string findTargetViewer(const std::string& target, const std::string& hostTarget, const std::string& installedPath,
+                             const std::string& selfPath, const std::string& installedWebPath) {
   const Platform& platform = platformOf(target);
   if (target == hostTarget) return findViewer(installedPath, selfPath);
-  return foreignViewer(platform, installedPath, selfPath);
+  return foreignViewer(platform, installedPath, selfPath, installedWebPath);
 }
 
 std::string viewerForTarget(const std::string& target) {
-  return findTargetViewer(target, kHostTarget, installedViewerPath(), runningProgramPath());
+  return findTargetViewer(target, kHostTarget, installedViewerPath(), runningProgramPath(), installedWebViewerPath());
 }
 
 bool isWindowsProgram(std::string_view bytes) {
@@ -96,11 +112,27 @@ bool isWindowsProgram(std::string_view bytes) {
   return peHeader <= bytes.size() - 4 && bytes.substr(peHeader, 4) == std::string_view("PE\0\0", 4);
 }
 
-std::string programNameWarning(const std::string& output, std::string_view programBytes) {
-  // The name's bytes as given (UTF-8 on Windows too): only its last four count.
-  std::string end = output.substr(output.size() - std::min<size_t>(output.size(), 4));
+namespace {
+
+// Whether a name ends in the extension, in any case. The name's bytes as
+// given (UTF-8 on Windows too): only its last few count.
+bool endsIn(const std::string& name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  std::string end = name.substr(name.size() - extension.size());
   std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (end == ".exe" || !isWindowsProgram(programBytes)) return "";
+  return end == extension;
+}
+
+}  // namespace
+
+std::string programNameWarning(const std::string& output, std::string_view fileBytes) {
+  if (isProgramPage(fileBytes)) {
+    if (endsIn(output, ".html") || endsIn(output, ".htm")) return "";
+    return "vuex-pack: warning: " + output +
+           " is a web page, and its name does not end in .html or .htm: a browser may show it as text instead of "
+           "opening it as a page\n";
+  }
+  if (endsIn(output, ".exe") || !isWindowsProgram(fileBytes)) return "";
   return "vuex-pack: warning: " + output +
          " is a Windows program, and its name does not end in .exe: cmd.exe does not run it by that name\n";
 }

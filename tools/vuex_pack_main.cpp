@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
 #ifdef VUEX_INSTALLED_VIEWER
   vuex::pack::setInstalledViewerPath(VUEX_INSTALLED_VIEWER);
 #endif
+#ifdef VUEX_INSTALLED_WEB_VIEWER
+  vuex::pack::setInstalledWebViewerPath(VUEX_INSTALLED_WEB_VIEWER);
+#endif
   vuex::pack::ignoreWriteSignals();
   vuex::pack::writeConsolesAsText();
   std::vector<std::string> args = vuex::pack::commandArguments(argc, argv);

@@ -3,8 +3,8 @@
 # ANSI code page, `info` reads the .exe, `extract` gives the lines back with
 # CR LF, and the bound program shows them; --target linux finds the Linux
 # viewer or says how to name it; a Windows program named without .exe is
-# warned of by both builders; emblem -o - keeps its bytes; the help points to
-# the README.
+# warned of by both builders; a web page is bound, read, patched and
+# extracted; emblem -o - keeps its bytes; the help points to the README.
 # Usage: pack_test.sh LINUX_BIN_DIR WINDOWS_BIN_DIR
 
 . "$(dirname "$0")/lib.sh"
@@ -75,6 +75,42 @@ grep -qF "vuex-pack: warning: $E2E_DIR/notes-win2 $warning" "$E2E_DIR/err.txt" |
   fail "the Linux builder: $(cat "$E2E_DIR/err.txt")"
 cmp -s "$E2E_DIR/notes-win" "$E2E_DIR/notes-win2" || fail "the two builders bound different programs"
 pass "both builders warn of a Windows program named without .exe"
+
+# A web page: a small wasm viewer (the Linux viewer's defaults block in its
+# data, then the image end's marker) in a page; vuex-pack.exe binds, reads,
+# patches and extracts it, and binds the same page as the Linux builder.
+python3 - "$linux_bin/vuex" "$E2E_DIR/vuex.html" <<'PAGE'
+import base64, gzip, sys
+viewer = open(sys.argv[1], "rb").read()
+at = viewer.index(b"<0>=<<")
+block = viewer[at:at + 112]
+def leb(n):
+    out = bytearray()
+    while True:
+        byte, n = n & 0x7F, n >> 7
+        out.append(byte | (0x80 if n else 0))
+        if not n: return bytes(out)
+def section(id, body): return bytes([id]) + leb(len(body)) + body
+data = b"\x01\x00\x41\x80\x08\x0b" + leb(len(block)) + block  # one segment at 1024
+wasm = b"\0asm\1\0\0\0" + section(5, b"\x01\x00\x01") + section(11, data) + b"\x00\x0f\x0evuex-image-end"
+payload = base64.b64encode(gzip.compress(wasm, mtime=0)).decode()
+open(sys.argv[2], "w").write('<!DOCTYPE html>\n<html><body>\n<script type="application/octet-stream" '
+                             'id="vuex-program">' + payload + '</script>\n<script>/* loader */</script>\n</body></html>\n')
+PAGE
+pack build lf.txt -o notes.html --viewer vuex.html --name NOTES --title Notes --date 12/20/26 2>"$E2E_DIR/err.txt" ||
+  fail "vuex-pack.exe build into a page: $(cat "$E2E_DIR/err.txt")"
+[ ! -s "$E2E_DIR/err.txt" ] || fail "vuex-pack.exe build into a page warned: $(cat "$E2E_DIR/err.txt")"
+"$linux_bin/vuex-pack" build "$E2E_DIR/lf.txt" -o "$E2E_DIR/notes-linux.html" --viewer "$E2E_DIR/vuex.html" \
+  --name NOTES --title Notes --date 12/20/26 || fail "the Linux builder into a page"
+cmp -s "$E2E_DIR/notes.html" "$E2E_DIR/notes-linux.html" || fail "the two builders wrote different pages"
+pack patch notes.html --title "Web notes" >/dev/null 2>&1 || fail "vuex-pack.exe patch of a page"
+info=$(pack info notes.html | tr -d '\r')
+grep -qx "title: Web notes" <<<"$info" || fail "info of the page: $info"
+grep -q "^web_page: program file of [0-9]* bytes, gzip-compressed to [0-9]*$" <<<"$info" || fail "info of the page: $info"
+pack extract notes.html -o - >"$E2E_DIR/out.txt"
+cmp -s "$E2E_DIR/out.txt" "$E2E_DIR/crlf.txt" || fail "extract of the page: $(od -c "$E2E_DIR/out.txt")"
+expect_eq "$("$linux_bin/vuex-pack" info "$E2E_DIR/notes.html" | sed -n 's/^title: //p')" "Web notes" "the patched page on Linux"
+pass "vuex-pack.exe builds, patches, reads and extracts a web page, the same page as the Linux builder"
 
 start_pane 80 25 sh -c "cd \"\$1\" && exec wine NOTES.EXE" sh "$E2E_DIR/$folder"
 wait_for_row 25 "^==Notes .* Line +1: +2 Col" 20

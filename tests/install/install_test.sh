@@ -55,6 +55,17 @@ else
   "$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes" --viewer "$bin/vuex" || fail "--viewer"
 fi
 
+# --target web looks for the web viewer page where make install puts it.
+if [ -f "$prefix/share/vuex/vuex.html" ]; then
+  "$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes.html" --target web ||
+    fail "the installed web viewer page was not taken"
+else
+  err=$("$root/alone/vuex-pack" build "$root/notes.txt" -o "$root/alone/notes.html" --target web 2>&1) &&
+    fail "built a page without a web viewer"
+  grep -qF "cannot find the web viewer vuex.html (no $root/alone/vuex.html, $prefix/share/vuex/vuex.html," <<<"$err" ||
+    fail "message of --target web: $err"
+fi
+
 DESTDIR=$root cmake --build "$build" --target uninstall >/dev/null
 left=$(find "$root$prefix" -type f -o -type l | wc -l)
 [ "$left" -eq 0 ] || fail "uninstall left $left files: $(find "$root$prefix" -type f -o -type l)"
