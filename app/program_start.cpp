@@ -46,8 +46,9 @@ void prepareProgram(Program& program) {
   int rows = console.startScreenRows();
   program.view.startPageStep = program.view.pageStep = rows - 5;
   if (rows != console.screenRows()) console.setScreenRows(rows);
-  // The legend's mouse variant follows from the button count (legendLineText).
-  if (console.mouseReset() != 0) console.mouseMoveTo(1, 6);
+  // The legend's mouse variant follows from the button count (legendLineText),
+  // which the page asks first, after the screen is taken.
+  console.mouseResetWhenNeeded(1, 6);
 }
 
 void readOptions(Program& program) {

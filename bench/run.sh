@@ -14,7 +14,7 @@ idle=${VUEX_BENCH_IDLE:-5}
 [ -f "$build/build.ninja" ] || cmake -S "$root" -B "$build" -G Ninja
 build=$(cd "$build" && pwd)
 
-targets=(vuex vuex-pack bench_documents draw_bench)
+targets=(vuex vuex-pack bench_documents draw_bench start_floor_write start_floor_ncurses)
 if ninja -C "$build" -t query search_bench >/dev/null 2>&1; then
   targets+=(search_bench)
 fi
@@ -46,7 +46,9 @@ echo
 echo "== start: CPU time to the first page against less, $((runs > 21 ? runs : 21)) starts each"
 python3 "$root/bench/start_bench.py" --runs "$((runs > 21 ? runs : 21))" \
   --doc "doc1857=$build/bench/doc1857:$build/bench/corpus1857.txt" \
-  --doc "doc16000=$build/bench/doc16000:$build/bench/corpus16000.txt" || status=1
+  --doc "doc16000=$build/bench/doc16000:$build/bench/corpus16000.txt" \
+  --doc "floor-write=$build/bin/start_floor_write:$build/bench/corpus16000.txt" \
+  --doc "floor-ncurses=$build/bin/start_floor_ncurses:$build/bench/corpus16000.txt" || status=1
 
 # The Windows build under wine, when `make windows` has built it.
 win_doc="$root/build-win/bin/vuexdoc.exe"

@@ -29,38 +29,34 @@ std::string readExactly(SourceFile& file, int64_t offset, int64_t count) {
   return bytes;
 }
 
-// The line table's bytes read straight into its numbers, which are stored
-// little-endian: turned round on a big-endian host.
-void readLineTable(SourceFile& file, int64_t offset, int64_t count, std::vector<int32_t>& out) {
+// The line table's bytes read straight into out, which has room for its
+// lineCount + 1 numbers; stored little-endian, turned round on a big-endian host.
+void readLineTable(SourceFile& file, const AppendedDocument& doc, int32_t* out) {
+  int64_t offset = doc.headerStart + kDocumentHeadLength;
+  int64_t count = 4 * (int64_t{doc.lineCount} + 1);
   if (offset < 0 || offset > file.size() || count > file.size() - offset) pastEnd();
-  out.resize(static_cast<size_t>(count / 4));
-  char* bytes = reinterpret_cast<char*>(out.data());
+  char* bytes = reinterpret_cast<char*>(out);
   if (static_cast<int64_t>(file.readAt(offset, bytes, static_cast<size_t>(count))) != count) pastEnd();
   if constexpr (std::endian::native != std::endian::little)
-    for (size_t i = 0; i < out.size(); ++i) out[i] = readInt32(std::string_view(bytes + 4 * i, 4), 0);
+    for (int k = 0; k <= doc.lineCount; ++k) out[k] = readInt32(std::string_view(bytes + 4 * k, 4), 0);
 }
 
 // Checks the line table: it starts at -1, grows by at least 2 a line, and its
 // last line feed lies inside the file.
-void checkLineEnds(const AppendedDocument& doc, int64_t fileSize) {
-  if (doc.lineEnds[0] != -1) damaged("the line table does not start at -1");
+void checkLineEnds(const AppendedDocument& doc, const int32_t* lineEnds, int64_t fileSize) {
+  if (lineEnds[0] != -1) damaged("the line table does not start at -1");
   for (int k = 1; k <= doc.lineCount; ++k) {
-    if (static_cast<int64_t>(doc.lineEnds[k]) < static_cast<int64_t>(doc.lineEnds[k - 1]) + 2)
+    if (static_cast<int64_t>(lineEnds[k]) < static_cast<int64_t>(lineEnds[k - 1]) + 2)
       damaged("the end of line " + std::to_string(k) + " does not follow the end of line " +
               std::to_string(k - 1));
   }
-  int64_t lastEnd = doc.textBase + static_cast<int64_t>(doc.lineEnds[doc.lineCount]);
+  int64_t lastEnd = doc.textBase + static_cast<int64_t>(lineEnds[doc.lineCount]);
   if (lastEnd >= fileSize || lastEnd > INT32_MAX)
     damaged("line " + std::to_string(doc.lineCount) + " ends past the end of the file");
 }
 
-}  // namespace
-
-std::optional<int64_t> imageEnd(SourceFile& file) {
-  return imageEnd([&file](int64_t offset, int64_t count) { return file.readAt(offset, count); }, file.size());
-}
-
-AppendedDocument readAppendedDocument(SourceFile& file) {
+// The appended data up to the line table, checked; the caller reads the table.
+AppendedDocument readDocumentHead(SourceFile& file) {
   AppendedDocument doc;
   std::optional<int64_t> end = imageEnd(file);
   if (!end) pastEnd();
@@ -77,12 +73,23 @@ AppendedDocument readAppendedDocument(SourceFile& file) {
   if (doc.lineCount < 0 || doc.lineCount > kMaxLines)
     damaged("line count " + std::to_string(doc.lineCount) + " (at most " + std::to_string(kMaxLines) + ")");
   if (doc.longestLine < 0) damaged("longest line " + std::to_string(doc.longestLine));
-  int64_t tableBytes = 4 * (int64_t{doc.lineCount} + 1);
-  int64_t textBase = doc.headerStart + kDocumentHeadLength + tableBytes;
+  int64_t textBase = doc.headerStart + kDocumentHeadLength + 4 * (int64_t{doc.lineCount} + 1);
   if (textBase > INT32_MAX) damaged("the text begins beyond 2 GB");
-  readLineTable(file, doc.headerStart + kDocumentHeadLength, tableBytes, doc.lineEnds);
   doc.textBase = static_cast<int32_t>(textBase);
-  checkLineEnds(doc, file.size());
+  return doc;
+}
+
+}  // namespace
+
+std::optional<int64_t> imageEnd(SourceFile& file) {
+  return imageEnd([&file](int64_t offset, int64_t count) { return file.readAt(offset, count); }, file.size());
+}
+
+AppendedDocument readAppendedDocument(SourceFile& file) {
+  AppendedDocument doc = readDocumentHead(file);
+  doc.lineEnds.resize(static_cast<size_t>(doc.lineCount) + 1);
+  readLineTable(file, doc, doc.lineEnds.data());
+  checkLineEnds(doc, doc.lineEnds.data(), file.size());
   return doc;
 }
 
@@ -100,11 +107,17 @@ void readBuiltInDocument(const FileServices& files, DocumentState& document, Lin
     int error = errno;
     throw FatalError("Cannot open program file " + path + ": " + std::strerror(error));
   }
-  AppendedDocument doc = readAppendedDocument(document.source);
+  // The line table is read into the line index itself, which has room for
+  // the most lines, and then made absolute: no second table, no copy.
+  AppendedDocument doc = readDocumentHead(document.source);
+  if (lineIndex.entries.size() <= static_cast<size_t>(doc.lineCount)) lineIndex.entries.resize(doc.lineCount + 1);
+  int32_t* entries = lineIndex.entries.data();
+  readLineTable(document.source, doc, entries);
+  checkLineEnds(doc, entries, document.source.size());
   document.lineCount = doc.lineCount;
   document.longestLine = doc.longestLine;
   document.textBase = doc.textBase;
-  for (int k = 0; k <= doc.lineCount; ++k) lineIndex[k] = doc.textBase + doc.lineEnds[k];
+  for (int k = 0; k <= doc.lineCount; ++k) entries[k] += doc.textBase;
 }
 
 void loadBuiltInDocument(Program& program, const std::string& titleField, const std::string& dateField) {

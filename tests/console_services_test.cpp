@@ -105,6 +105,43 @@ TEST_F(Console, WriteTextIgnoresTheCursorAndStopsAtTheScreensEnd) {
   EXPECT_EQ(console.cursorRow(), 2);
 }
 
+// A reset left until the count is needed asks the terminal then, not at the
+// reset (the start asks only once the screen is taken), and with a mouse
+// starts the pointer at the cell given; an eager reset and its answer agree.
+TEST_F(Console, AResetWhenNeededAsksTheTerminalAtTheFirstNeed) {
+  struct Case {
+    bool mouse;
+    int buttons;
+  };
+  for (Case c : {Case{true, 2}, Case{false, 0}}) {
+    SCOPED_TRACE(c.mouse ? "mouse" : "no mouse");
+    terminal.setMouse(!c.mouse);  // what the terminal would have said at the reset
+    console.mouseResetWhenNeeded(1, 6);
+    terminal.setMouse(c.mouse);
+    EXPECT_EQ(console.mouseButtons(), c.buttons);
+    auto [row, col] = console.mousePosition();
+    console.mouseReset();
+    EXPECT_EQ(console.mouseButtons(), c.buttons) << "an eager reset gives the same count";
+    if (c.mouse) {
+      EXPECT_EQ(std::make_pair(row, col), std::make_pair(1, 6));
+    } else {
+      EXPECT_EQ(std::make_pair(row, col), console.mousePosition())
+          << "no mouse: the pointer stays where a reset puts it";
+    }
+  }
+}
+
+TEST_F(Console, AMoveOrResetAfterAResetWhenNeededWins) {
+  terminal.setMouse(true);
+  console.mouseResetWhenNeeded(1, 6);
+  console.mouseMoveTo(10, 20);
+  EXPECT_EQ(console.mousePosition(), std::make_pair(10, 20));
+  console.mouseResetWhenNeeded(1, 6);
+  terminal.setMouse(false);
+  EXPECT_EQ(console.mouseReset(), 0);
+  EXPECT_EQ(console.mouseButtons(), 0) << "the eager reset's answer, not the deferred one's";
+}
+
 TEST_F(Console, MouseCountsAreConsumedAndPositionsConvert) {
   console.mouseReset();
   console.mouseMoveTo(1, 6);

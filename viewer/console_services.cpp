@@ -249,6 +249,7 @@ std::string ConsoleServices::runShell() {
 // ---- mouse ----
 
 int ConsoleServices::mouseReset() {
+  mouseStart_.reset();
   pointerVisible_ = false;
   pointerX_ = 320;
   pointerY_ = 100;
@@ -257,19 +258,45 @@ int ConsoleServices::mouseReset() {
   return mouseButtons_;
 }
 
+void ConsoleServices::mouseResetWhenNeeded(int row, int col) {
+  pointerVisible_ = false;
+  pointerX_ = 320;
+  pointerY_ = 100;
+  leftPresses_ = rightPresses_ = 0;
+  mouseButtons_ = 0;
+  mouseStart_ = std::make_pair(row, col);
+}
+
+// The deferred reset's question, before anything reads or moves the pointer.
+void ConsoleServices::settleMouse() {
+  if (!mouseStart_) return;
+  auto [row, col] = *mouseStart_;
+  mouseStart_.reset();
+  mouseButtons_ = terminal_.hasMouse() ? 2 : 0;
+  if (mouseButtons_ != 0) mouseMoveTo(row, col);
+}
+
+int ConsoleServices::mouseButtons() {
+  settleMouse();
+  return mouseButtons_;
+}
+
 std::pair<int, int> ConsoleServices::mousePosition() {
+  settleMouse();
   pump(0);
   applyPointerMoves();
   return {cellOfPointerUnits(pointerY_), cellOfPointerUnits(pointerX_)};
 }
 
 void ConsoleServices::mouseMoveTo(int row, int col) {
+  settleMouse();
   pointerX_ = pointerUnitsOf(col);
   pointerY_ = pointerUnitsOf(row);
   clampPointer();
 }
 
 std::pair<int, int> ConsoleServices::mousePresses() {
+  settleMouse();
   pump(0);
   std::pair<int, int> counts{leftPresses_, rightPresses_};
   leftPresses_ = rightPresses_ = 0;
@@ -277,6 +304,7 @@ std::pair<int, int> ConsoleServices::mousePresses() {
 }
 
 void ConsoleServices::mouseLimit(int xMin, int yMin, int xMax, int yMax) {
+  settleMouse();
   limitXMin_ = xMin;
   limitYMin_ = yMin;
   limitXMax_ = xMax;

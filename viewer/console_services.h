@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,7 +83,12 @@ class ConsoleServices {
 
   // Mouse, in text cells; the pointer is kept in driver units (kPointerUnitsPerCell).
   int mouseReset();  // the number of buttons, also kept for mouseButtons
-  int mouseButtons() const { return mouseButtons_; }  // 0: no mouse, or no reset yet
+  // A reset whose button count is asked of the terminal when it is first
+  // needed; with a mouse the pointer then starts at row, col. A terminal that
+  // takes the screen reads its description anyway, so a start that needs the
+  // count only on the page reads the description once.
+  void mouseResetWhenNeeded(int row, int col);
+  int mouseButtons();  // 0: no mouse, or no reset yet
   void mouseShow() { pointerVisible_ = true; }
   void mouseHide() { pointerVisible_ = false; }
   std::pair<int, int> mousePosition();  // row, column
@@ -127,6 +133,7 @@ class ConsoleServices {
   void lineFeed();
   void scrollUp();
   void clampPointer();
+  void settleMouse();
 
   Terminal& terminal_;
   ScreenBuffer screen_;
@@ -154,6 +161,7 @@ class ConsoleServices {
   int pointerY_ = 0;
   int limitXMin_ = 0, limitYMin_ = 0, limitXMax_ = 639, limitYMax_ = 199;
   int mouseButtons_ = 0;
+  std::optional<std::pair<int, int>> mouseStart_;  // a reset not yet asked of the terminal: the pointer's cell
   bool pointerVisible_ = false;
   bool motionReports_ = false;
 };

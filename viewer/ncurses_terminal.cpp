@@ -274,8 +274,10 @@ void NcursesTerminal::setUpKeys() {
   }
 }
 
+// Whether the terminal description has a mouse key: the description ncurses
+// read for the screen once it is taken, else one read for this question alone.
 bool NcursesTerminal::hasMouse() {
-  if (fullScreen_) return mouseOk_;
+  if (fullScreen_) return capability(Capability::MouseKey) != nullptr;
   if (!mouseBeforeScreen_) {
     // Ask the terminal description without touching the screen.
     bool mouse = false;
