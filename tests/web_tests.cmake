@@ -57,7 +57,10 @@ set(VUEX_NOT_WEB_CASES
 list(JOIN VUEX_NOT_WEB_CASES ":" not_web_cases)
 add_test(NAME web_unit_tests COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR}/bin/unit_tests.js
                                      --gtest_filter=-${not_web_cases})
-set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)
+# Alone: emscripten's directory listing on the machine's files looks up every
+# entry it lists and fails when one vanishes meanwhile, so the browser tests'
+# temporary files coming and going in /tmp would fail the name lookups there.
+set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
 
 # The script that makes the page from the template, the runtime's script and the module.
 add_test(NAME web_page_maker COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web_page_maker_test.py)

@@ -55,8 +55,12 @@ var vuexLoader = (function () {
     return name;
   }
 
+  // The command tail from the page address after "#". Only blanks separate
+  // arguments, and an address has none unless typed as %20, so an option's
+  // "/" after another character starts a new argument: #/MONO/200 is
+  // "/MONO /200".
   function commandTail() {
-    return decoded((location.hash || "").replace(/^#/, ""));
+    return decoded((location.hash || "").replace(/^#/, "")).replace(/([^ ])\//g, "$1 /");
   }
 
   // Standard base64 with "=" padding, ASCII whitespace anywhere, as atob
