@@ -179,7 +179,14 @@ TEST(ProgramNameWarning, WindowsProgramsWithoutExe) {
       {"notes.exe.txt", windows, "vuex-pack: warning: notes.exe.txt is a Windows program, and its name does not end "
                                  "in .exe: cmd.exe does not run it by that name\n"},
       {"notes", elf, ""},
+      {"notes.txt", elf, ""},
+      {"Notes.HTML", elf, "vuex-pack: warning: Notes.HTML is a Linux program, not a web page: --target web makes a page\n"},
+      {"notes.htm", elf, "vuex-pack: warning: notes.htm is a Linux program, not a web page: --target web makes a page\n"},
+      {"notes.exe", elf, "vuex-pack: warning: notes.exe is a Linux program, not a Windows one: --target windows "
+                         "makes a Windows program\n"},
       {"notes", dos, ""},
+      {"NOTES.EXE", dos, ""},
+      {"notes.html", dos, ""},
       {"notes.html", page, ""},
       {"NOTES.HTM", page, ""},
       {"notes.exe", page, pageWarning("notes.exe")},

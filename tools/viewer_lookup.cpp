@@ -132,9 +132,20 @@ std::string programNameWarning(const std::string& output, std::string_view fileB
            " is a web page, and its name does not end in .html or .htm: a browser may show it as text instead of "
            "opening it as a page\n";
   }
-  if (endsIn(output, ".exe") || !isWindowsProgram(fileBytes)) return "";
-  return "vuex-pack: warning: " + output +
-         " is a Windows program, and its name does not end in .exe: cmd.exe does not run it by that name\n";
+  if (isWindowsProgram(fileBytes)) {
+    if (endsIn(output, ".exe")) return "";
+    return "vuex-pack: warning: " + output +
+           " is a Windows program, and its name does not end in .exe: cmd.exe does not run it by that name\n";
+  }
+  // A Linux program named as a page or a Windows program is what a user gets
+  // who named the output but not the target.
+  if (!fileBytes.starts_with("\x7f" "ELF")) return "";
+  if (endsIn(output, ".html") || endsIn(output, ".htm"))
+    return "vuex-pack: warning: " + output + " is a Linux program, not a web page: --target web makes a page\n";
+  if (endsIn(output, ".exe"))
+    return "vuex-pack: warning: " + output +
+           " is a Linux program, not a Windows one: --target windows makes a Windows program\n";
+  return "";
 }
 
 }  // namespace vuex::pack

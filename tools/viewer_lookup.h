@@ -47,8 +47,9 @@ bool isWindowsProgram(std::string_view bytes);
 // The warning line (with its line end) for a file whose name its kind does
 // not take: a Windows program whose name does not end in .exe, which cmd.exe
 // does not run by its name, and a web page whose name does not end in .html
-// or .htm, which a browser may not open as a page; else "". fileBytes are the
-// file's own (for a page, the page).
+// or .htm, which a browser may not open as a page, and a Linux program named
+// as a page or a Windows program (.html, .htm, .exe: the target was not
+// named); else "". fileBytes are the file's own (for a page, the page).
 std::string programNameWarning(const std::string& output, std::string_view fileBytes);
 
 }  // namespace vuex::pack
