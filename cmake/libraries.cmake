@@ -12,12 +12,14 @@
 #   compat/last_byte.h         last_byte_linux.cpp, last_byte.cpp (the portable form: Windows, web)
 #   document/file_services.h   file_services.cpp (POSIX, web), file_services_windows.cpp (+ _common)
 #   document/host_file.h       host_file.cpp, host_file_windows.cpp, host_file_web.cpp
+#                              (+ host_paths.cpp: paths as bytes, POSIX and web)
 #   viewer/cp437.h (the locale) cp437_locale.cpp, cp437_locale_windows.cpp, cp437_locale_web.cpp
 #   viewer/host_terminal.h     host_terminal.cpp (the ncurses terminal), host_terminal_windows.cpp,
 #                              host_terminal_web.cpp (the page's canvas, over web/terminal.js)
 #   output/destination_platform.h  destination.cpp with print_spooler_posix.cpp and slow_writes.cpp,
 #                              destination_windows.cpp with print_spooler_windows.cpp,
-#                              destination_web.cpp (+ destination_common.cpp)
+#                              destination_web.cpp (+ destination_common.cpp; file_descriptors.cpp
+#                              for POSIX and web)
 #   app/main.cpp               main_web.cpp: the page's start (the command tail, no shell)
 #   tools/pack_files.h         pack_files.cpp, pack_files_windows.cpp
 #   tools/atomic_file.h        atomic_file.cpp, atomic_file_windows.cpp (+ _common)
@@ -36,10 +38,10 @@ set(VUEX_DOCUMENT_SOURCES
     document/builtin_document.cpp document/dos_names.cpp document/file_name_check.cpp document/file_services_common.cpp
     document/line_index.cpp document/open_for_viewing.cpp document/program_file.cpp document/program_image.cpp
     document/text_utilities.cpp document/transliteration.cpp document/transliterations.cpp)
-set(VUEX_DOCUMENT_POSIX document/file_services.cpp document/host_file.cpp)
+set(VUEX_DOCUMENT_POSIX document/file_services.cpp document/host_file.cpp document/host_paths.cpp)
 set(VUEX_DOCUMENT_WINDOWS
     document/file_services_windows.cpp document/host_file_windows.cpp document/wide_text_windows.cpp)
-set(VUEX_DOCUMENT_WEB document/file_services.cpp document/host_file_web.cpp)
+set(VUEX_DOCUMENT_WEB document/file_services.cpp document/host_file_web.cpp document/host_paths.cpp)
 
 set(VUEX_VIEWER_SOURCES
     viewer/command_loop.cpp viewer/console_services.cpp viewer/cp437.cpp viewer/cp437_font.cpp
@@ -61,10 +63,10 @@ set(VUEX_TERMINAL_WEB viewer/host_terminal_web.cpp)
 set(VUEX_OUTPUT_SOURCES
     output/RINSTR.cpp output/copy_print.cpp output/destination_common.cpp output/printer_control.cpp
     output/text_search.cpp)
-set(VUEX_OUTPUT_POSIX output/destination.cpp output/print_spooler_posix.cpp output/replacement_file.cpp
-                      output/slow_writes.cpp)
+set(VUEX_OUTPUT_POSIX output/destination.cpp output/file_descriptors.cpp output/print_spooler_posix.cpp
+                      output/replacement_file.cpp output/slow_writes.cpp)
 set(VUEX_OUTPUT_WINDOWS output/destination_windows.cpp output/print_spooler_windows.cpp)
-set(VUEX_OUTPUT_WEB output/destination_web.cpp output/replacement_file.cpp)
+set(VUEX_OUTPUT_WEB output/destination_web.cpp output/file_descriptors.cpp output/replacement_file.cpp)
 
 # The calls a host makes in a way of its own, as tmux's compat/ has them:
 # name_linux.cpp is Linux's form, name.cpp the portable one. The POSIX list

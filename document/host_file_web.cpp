@@ -1,10 +1,9 @@
-// The web page: paths of the page's memory file system, which are bytes as
-// on POSIX. No other user shares the page's files, so nothing is distrusted,
-// and the program's objects stand at their own addresses in the module's
-// memory.
+// The web page: files of the page's memory file system, whose paths are
+// bytes as on POSIX (host_paths.cpp). No other user shares the page's
+// files, so nothing is distrusted, and the program's objects stand at their
+// own addresses in the module's memory.
 #include "document/host_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,35 +12,6 @@
 #include <cerrno>
 
 namespace vuex {
-
-std::filesystem::path hostFilePath(const std::string& hostPath) { return std::filesystem::path(hostPath); }
-
-std::vector<std::string> hostDirectoryEntries(const std::string& hostDirectory) {
-  std::vector<std::string> entries;
-  DIR* dir = opendir(hostDirectory.c_str());
-  if (dir == nullptr) return entries;
-  while (dirent* entry = readdir(dir)) {
-    std::string entryName = entry->d_name;
-    if (entryName != "." && entryName != "..") entries.push_back(entryName);
-  }
-  closedir(dir);
-  return entries;
-}
-
-std::string joinHostPath(const std::string& directory, const std::string& entry) {
-  return directory == "/" ? "/" + entry : directory + "/" + entry;
-}
-
-std::string hostFolderOf(const std::string& hostPath) {
-  size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-bool isHostDirectory(const std::string& hostPath) {
-  struct stat info {};
-  return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 std::FILE* openHostFileForReading(const std::string& hostPath) { return std::fopen(hostPath.c_str(), "rb"); }
 

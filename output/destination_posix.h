@@ -1,7 +1,9 @@
 // The steps the POSIX destination files give each other: the files and
 // devices (output/destination.cpp), the print spooler
 // (output/print_spooler_posix.cpp) and the writes with their bounded wait for
-// a slow reader (output/slow_writes.cpp). Included by those three alone.
+// a slow reader (output/slow_writes.cpp), with the descriptor steps
+// (output/file_descriptors.cpp) that the web page's destination file
+// (output/destination_web.cpp) shares. Included by those files alone.
 #pragma once
 
 #include <string>
@@ -10,7 +12,7 @@ namespace vuex {
 
 struct Destination;
 
-// ---- in output/destination.cpp ----
+// ---- in output/file_descriptors.cpp ----
 
 // The text of an errno value, for a failure message.
 std::string reasonOf(int error);

@@ -8,6 +8,7 @@
 // ports are no devices here.
 #include "output/destination.h"
 #include "output/destination_platform.h"
+#include "output/destination_posix.h"
 
 #include <emscripten.h>
 #include <fcntl.h>
@@ -36,8 +37,6 @@ EM_JS(void, printText, (const char* text), {
   vuexPrintText(UTF8ToString(text));
 });
 // clang-format on
-
-std::string reasonOf(int error) { return std::strerror(error); }
 
 std::string folderOf(const std::string& hostPath) {
   size_t slash = hostPath.rfind('/');
@@ -219,46 +218,5 @@ bool commitReplacement(Destination& destination) {
   offerFile(destination.finalPath);
   return true;
 }
-
-std::string syncToDisk(int fd) { return fsync(fd) == 0 ? "" : reasonOf(errno); }
-
-void closeDescriptor(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
-void removeFile(const std::string& hostPath) { unlink(hostPath.c_str()); }
-
-std::int64_t openFileSize(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 ? info.st_size : -1;
-}
-
-bool cutBackAppend(Destination& destination) {
-  if (destination.created) {
-    unlink(destination.finalPath.c_str());
-    return true;
-  }
-  return ftruncate(destination.fd, destination.oldSize) == 0;
-}
-
-bool copyAll(int from, int to) {
-  if (lseek(from, 0, SEEK_SET) != 0 || lseek(to, 0, SEEK_SET) != 0) return false;
-  std::vector<char> buffer(1 << 16);
-  while (true) {
-    ssize_t got = read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (ssize_t done = 0; done < got;) {
-      ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += put;
-    }
-  }
-}
-
-bool emptyFile(int fd) { return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0; }
 
 }  // namespace vuex
